@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+
+// Every service that reads the time takes a Clock, so tests can move time by hand.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Now as a local date-time.
+    virtual QDateTime now() const = 0;
+    // Whole milliseconds since the Unix epoch, as the store keeps instants.
+    qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // One shared instance for the program; a Clock has no state of its own.
+    static const SystemClock& instance();
+};
+
+// A clock that only moves when told to.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(QDateTime start) : _now(std::move(start)) {}
+    QDateTime now() const override { return _now; }
+    void set(QDateTime to) { _now = std::move(to); }
+    void advanceMs(qint64 ms) { _now = _now.addMSecs(ms); }
+    void advanceSecs(qint64 s) { _now = _now.addSecs(s); }
+
+private:
+    QDateTime _now;
+};

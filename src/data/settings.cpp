@@ -1,0 +1,47 @@
+#include "data/settings.h"
+
+#include "data/store.h"
+
+#include <algorithm>
+
+std::optional<QString> Settings::read(const QString& key)
+{
+    auto it = _cache.constFind(key);
+    if (it != _cache.constEnd())
+        return *it;
+    std::optional<QString> value = _store.getSetting(key);
+    _cache.insert(key, value);
+    return value;
+}
+
+bool Settings::readBool(const QString& key)
+{
+    const auto value = read(key);
+    return !value || *value == QLatin1String("1");
+}
+
+int Settings::readInt(const QString& key, int fallback)
+{
+    const auto value = read(key);
+    if (!value)
+        return fallback;
+    bool ok = false;
+    const int parsed = value->trimmed().toInt(&ok);
+    return ok ? parsed : fallback;
+}
+
+QString Settings::readText(const QString& key)
+{
+    return read(key).value_or(QString());
+}
+
+void Settings::set(const QString& key, const QString& value)
+{
+    _cache.insert(key, value);
+    _store.setSetting(key, value);
+}
+
+void Settings::setAnchorMinutes(int minutes)
+{
+    setInt(QStringLiteral("anchor_minutes"), std::clamp(minutes, minAnchorMinutes, maxAnchorMinutes));
+}

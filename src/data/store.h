@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/session_row.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class Clock;
+class QSqlQuery;
+
+// A database failure, carrying SQLite's own message. Only start-up sees these.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The SQLite database of sessions and settings. Every call runs synchronously
+// on the caller's thread; statements are prepared once and reused.
+class Store {
+public:
+    explicit Store(const Clock& clock);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Creates the folder, opens the file, sets WAL + NORMAL, migrates.
+    void open(const QString& databasePath);
+
+    void closeDanglingSessions();
+    std::optional<SessionRow> liveSession();
+    qint64 startSession(const QString& subject, const QString& objectivesJson, int plannedMinutes,
+                        const QString& why);
+    void saveTimer(qint64 id, int clockMinutes, const QDateTime& deadline, const QString& pauseReason,
+                   const std::optional<QDateTime>& pauseStart, qint64 pausedSeconds);
+    void heartbeat(qint64 id, qint64 pausedSeconds);
+    void saveWorkspace(qint64 id, const QString& allowedJson, const QString& keptJson,
+                       const QString& pathsJson, int unlocksUsed);
+    void saveObjectiveResults(qint64 id, const QString& resultsJson);
+    void endSession(qint64 id, qint64 absenceSeconds, bool finished, int phoneEvents, int unlocksUsed);
+    std::vector<SessionRow> sessionsOn(const QDateTime& day);
+    int minutesFocusedOn(const QDateTime& day);
+
+    std::optional<QString> getSetting(const QString& key);
+    void setSetting(const QString& key, const QString& value);
+
+    const Clock& clock() const { return _clock; }
+
+private:
+    void _migrate();
+    bool _hasColumn(const QString& column);
+    void _exec(const QString& sql);
+    QSqlQuery& _prepared(const QString& sql);
+    void _run(QSqlQuery& query);
+    static SessionRow _rowFrom(const QSqlQuery& query);
+
+    const Clock& _clock;
+    QString _connectionName;
+    QSqlDatabase _db;
+    QHash<QString, QSqlQuery*> _statements;
+};
