@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/certificate.h"
+#include "data/session_outcome.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// "Friday, 5 March 2027": English names, whatever the system's language.
+QString dayText(const QDateTime& date);
+// 59 → "59 min", 60 → "1 h", 125 → "2 h 5".
+QString hoursText(int minutes);
+// "2027-03-05".
+QString daySlug(const QDateTime& date);
+
+// The three plain-text journals in the data folder. They are only ever
+// appended to, so a person can keep them open in an editor; a write that fails
+// loses that one entry and is logged, and never reaches the session.
+class Journal {
+public:
+    static constexpr auto studyLogFile = "study_log.txt";
+    static constexpr auto excusesFile = "excuses.txt";
+    static constexpr auto certificatesFile = "certificates.txt";
+
+    explicit Journal(QString folder) : _folder(std::move(folder)) {}
+
+    const QString& folder() const { return _folder; }
+
+    // One line under the heading of the day the session started.
+    void logSession(const QString& what, const QDateTime& end, SessionOutcome outcome, int plannedMinutes,
+                    const QDateTime& start) const;
+    void logExcuse(const QDateTime& at, const QString& what, int minutesSat, int plannedMinutes,
+                   const QString& excuse, const QString& why) const;
+    void signCertificate(const Certificate& certificate) const;
+
+private:
+    // Adds the file's header when it is new or empty, and dayOf's heading when
+    // the file has none yet; an entry without a day is followed by an empty line.
+    void _append(const QString& fileName, const QString& entry, const std::optional<QDateTime>& dayOf) const;
+
+    QString _folder;
+};
