@@ -24,6 +24,13 @@ std::optional<QDateTime> instantOrNone(const QVariant& value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong());
 }
 
+// Qt binds a null QString as SQL NULL; every text column is NOT NULL, so an
+// empty text must reach SQLite as ''.
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 QString sqliteMessage(const QSqlError& error)
 {
     const QString text = error.databaseText();
@@ -168,7 +175,7 @@ void Store::closeDanglingSessions()
 SessionRow Store::_rowFrom(const QSqlQuery& q)
 {
     const QSqlRecord r = q.record();
-    auto text = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))).toString(); };
+    auto textAt = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))).toString(); };
     auto value = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))); };
     const QVariant finished = value("finished");
     if (!finished.isNull() && finished.metaType().id() != QMetaType::LongLong && finished.metaType().id() != QMetaType::Int)
@@ -179,22 +186,22 @@ SessionRow Store::_rowFrom(const QSqlQuery& q)
     row.startedAt = QDateTime::fromMSecsSinceEpoch(value("started_ms").toLongLong());
     row.endedAt = instantOrNone(value("ended_ms"));
     row.plannedMinutes = value("planned_minutes").toInt();
-    row.context = text("context");
-    row.why = text("why");
+    row.context = textAt("context");
+    row.why = textAt("why");
     row.clockMinutes = value("clock_minutes").toInt();
     row.unlocksUsed = value("unlocks_used").toInt();
     row.phoneEvents = value("phone_events").toInt();
     row.absenceSeconds = value("absence_seconds").toInt();
-    row.allowedJson = text("allowed_json");
-    row.keptJson = text("kept_json");
-    row.pathsJson = text("paths_json");
+    row.allowedJson = textAt("allowed_json");
+    row.keptJson = textAt("kept_json");
+    row.pathsJson = textAt("paths_json");
     row.pausedSeconds = value("paused_seconds").toLongLong();
     row.lastSeenAt = instantOrNone(value("last_seen_ms"));
-    row.objectivesJson = text("objectives_json");
-    row.objectiveResultsJson = text("objective_results_json");
+    row.objectivesJson = textAt("objectives_json");
+    row.objectiveResultsJson = textAt("objective_results_json");
     row.deadline = instantOrNone(value("deadline_ms"));
     row.pauseStartedAt = instantOrNone(value("pause_started_ms"));
-    row.pauseReason = text("pause_reason");
+    row.pauseReason = textAt("pause_reason");
     return row;
 }
 
@@ -220,9 +227,9 @@ qint64 Store::startSession(const QString& subject, const QString& objectivesJson
     q.addBindValue(now);
     q.addBindValue(plannedMinutes);
     q.addBindValue(plannedMinutes);
-    q.addBindValue(subject);
-    q.addBindValue(why);
-    q.addBindValue(objectivesJson);
+    q.addBindValue(text(subject));
+    q.addBindValue(text(why));
+    q.addBindValue(text(objectivesJson));
     q.addBindValue(now);
     _run(q);
     return q.lastInsertId().toLongLong();
@@ -238,7 +245,7 @@ void Store::saveTimer(qint64 id, int clockMinutes, const QDateTime& deadline, co
     q.addBindValue(clockMinutes);
     q.addBindValue(pausedSeconds);
     q.addBindValue(msOrNull(pauseStart));
-    q.addBindValue(pauseReason);
+    q.addBindValue(text(pauseReason));
     q.addBindValue(_clock.nowMs());
     q.addBindValue(id);
     _run(q);
@@ -258,10 +265,10 @@ void Store::saveWorkspace(qint64 id, const QString& allowedJson, const QString& 
 {
     QSqlQuery& q = _prepared(QStringLiteral(
         "UPDATE sessions SET allowed_json = ?, kept_json = ?, unlocks_used = ?, paths_json = ? WHERE id = ?"));
-    q.addBindValue(allowedJson);
-    q.addBindValue(keptJson);
+    q.addBindValue(text(allowedJson));
+    q.addBindValue(text(keptJson));
     q.addBindValue(unlocksUsed);
-    q.addBindValue(pathsJson);
+    q.addBindValue(text(pathsJson));
     q.addBindValue(id);
     _run(q);
 }
@@ -269,7 +276,7 @@ void Store::saveWorkspace(qint64 id, const QString& allowedJson, const QString& 
 void Store::saveObjectiveResults(qint64 id, const QString& resultsJson)
 {
     QSqlQuery& q = _prepared(QStringLiteral("UPDATE sessions SET objective_results_json = ? WHERE id = ?"));
-    q.addBindValue(resultsJson);
+    q.addBindValue(text(resultsJson));
     q.addBindValue(id);
     _run(q);
 }
@@ -315,7 +322,7 @@ int Store::minutesFocusedOn(const QDateTime& day)
 std::optional<QString> Store::getSetting(const QString& key)
 {
     QSqlQuery& q = _prepared(QStringLiteral("SELECT value FROM settings WHERE key = ?"));
-    q.addBindValue(key);
+    q.addBindValue(text(key));
     _run(q);
     std::optional<QString> value;
     if (q.next())
@@ -328,7 +335,7 @@ void Store::setSetting(const QString& key, const QString& value)
 {
     QSqlQuery& q = _prepared(QStringLiteral(
         "INSERT INTO settings(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
-    q.addBindValue(key);
-    q.addBindValue(value);
+    q.addBindValue(text(key));
+    q.addBindValue(text(value));
     _run(q);
 }

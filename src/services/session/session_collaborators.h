@@ -43,3 +43,12 @@ public:
     virtual void enter() = 0;
     virtual void leave(std::function<void()> done) = 0;
 };
+
+// The workspace guard (implemented by WorkspaceGuard).
+class SessionGuard {
+public:
+    virtual ~SessionGuard() = default;
+    virtual void startGettingReady(const QString& what) = 0;
+    virtual void lockIn() = 0;
+    virtual void stop() = 0;
+};

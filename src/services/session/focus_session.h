@@ -1,0 +1,150 @@
+#pragma once
+
+#include "services/session/session_collaborators.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Clock;
+class Settings;
+class Store;
+struct SessionRow;
+
+enum class FocusPhase { setup, gettingReady, locked, done };
+
+// The session engine: phases, the one-second clock, the session's row in the
+// store, and the services it drives. Emits changed() after every change.
+class FocusSession : public QObject {
+    Q_OBJECT
+public:
+    using Duration = std::chrono::milliseconds;
+
+    struct Collaborators {
+        Store& store;
+        Settings& settings;
+        const Clock& clock;
+        SessionGuard* guard = nullptr;
+        SessionCamera* camera = nullptr;
+        SessionPhone* phone = nullptr;
+        SessionCompanion* companion = nullptr;
+        // Shows a desktop notification; absent means none is shown.
+        std::function<void(const QString&)> notify;
+    };
+
+    explicit FocusSession(Collaborators collaborators, QObject* parent = nullptr);
+    ~FocusSession() override;
+
+    void begin(const std::optional<QString>& blockId, int minutes, const QStringList& objectives, const QString& what,
+               const QString& why);
+    void cancel();
+    void lockIn();
+    void tick();
+    void pause(const QString& reason);
+    void resumeTimer();
+    void halve();
+    void recordObjectiveResults(const std::vector<bool>& answers);
+    // Completes (calls done) once companion mode has been left.
+    void stop(bool finished, const std::optional<QString>& excuse = std::nullopt, std::function<void()> done = {});
+    void reset();
+    void resume(const SessionRow& row);
+    void saveWorkspace();
+    void phoneSeen();
+    void phoneGone();
+    void dispose();
+
+    FocusPhase phase() const { return _phase; }
+    int minutes() const { return _minutes; }
+    const QString& what() const { return _what; }
+    const QString& why() const { return _why; }
+    const QStringList& objectives() const { return _objectives; }
+    const std::vector<bool>& objectiveResults() const { return _objectiveResults; }
+    bool resultsRecorded() const { return _resultsRecorded; }
+    bool finished() const { return _finished; }
+    bool halved() const { return _halved; }
+    const std::optional<QDateTime>& startedAt() const { return _startedAt; }
+    const std::optional<QDateTime>& deadline() const { return _deadline; }
+    const std::optional<QDateTime>& pausedAt() const { return _pausedAt; }
+    bool paused() const { return _pausedAt.has_value(); }
+    const QString& pauseReason() const { return _pauseReason; }
+    int clockMinutes() const { return _clockMinutes; }
+    const std::optional<qint64>& sessionId() const { return _sessionId; }
+    bool ticking() const { return _ticker.isActive(); }
+    int phoneEvents() const { return _phoneEvents; }
+    bool phoneJustSeen() const { return _phoneInHand; }
+    Duration awayTotal() const { return _awayTotal; }
+    Duration pausedTotal() const { return _pausedTotal; }
+    int unlocksUsed() const { return _unlocksUsed; }
+    int focusedMinutes() const { return _focusedMinutes; }
+    int bankedMinutes() const { return _bankedMinutes; }
+
+    Duration left() const;
+    Duration elapsed() const;
+    double progress() const;
+    int minutesToday();
+    int anchorMinutes() const;
+    double anchorProgress();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void _startTicking();
+    void _standStill(Duration gap);
+    void _saveTimer();
+    void _startCamera();
+    void _checkAbsence(const QDateTime& now);
+    void _clearAbsence();
+    void _finishPause(const QDateTime& now);
+    void _countBanked();
+    int _focusLimit() const;
+    void _publish(Duration left, const QString& resumeKey = QString());
+
+    Store& _store;
+    Settings& _settings;
+    const Clock& _clock;
+    SessionGuard* _guard;
+    SessionCamera* _camera;
+    SessionPhone* _phone;
+    SessionCompanion* _companion;
+    std::function<void(const QString&)> _notify;
+
+    FocusPhase _phase = FocusPhase::setup;
+    int _minutes = 50;
+    QString _what;
+    QString _why;
+    QStringList _objectives;
+    std::vector<bool> _objectiveResults;
+    bool _resultsRecorded = false;
+    bool _finished = false;
+    bool _halved = false;
+    std::optional<QDateTime> _startedAt;
+    std::optional<QDateTime> _deadline;
+    std::optional<QDateTime> _pausedAt;
+    QString _pauseReason;
+    int _clockMinutes = 50;
+    std::optional<qint64> _sessionId;
+    QTimer _ticker;
+    int _phoneEvents = 0;
+    bool _phoneInHand = false;
+    Duration _awayTotal{0};
+    std::optional<QDateTime> _awayLastTick;
+    std::optional<QDateTime> _awaySince;
+    int _unlocksUsed = 0;
+    int _focusedMinutes = 0;
+    int _pauseTicks = 0;
+    std::optional<QDateTime> _lastTick;
+    Duration _pausedTotal{0};
+    int _heartbeatTicks = 0;
+    int _bankedMinutes = 0;
+    std::optional<QDate> _bankedDay;
+    std::optional<QDateTime> _watchFrom;
+};
