@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Identity of a top-level window within the guard: the window handle on
+// Windows, the X window id on X11.
+using WindowHandle = quint64;
+
+// One top-level window as seen at one moment.
+struct WindowInfo {
+    WindowHandle handle = 0;
+    // Trimmed; empty when the window has none.
+    QString title;
+    // File name of the owning program, lowercased; empty when its path is unknown.
+    QString process;
+    // Full path of the owning program as the system reports it; empty when unknown.
+    QString path;
+    bool minimized = false;
+
+    // For logs only: names the title and the process.
+    QString toString() const;
+    bool operator==(const WindowInfo&) const = default;
+};
+
+// The last part of a program path, lowercased (the whole path when it has no
+// separator).
+QString programFileName(const QString& path, QChar separator);
+
+// The workspace guard's only view of the desktop. Every failure of the system
+// underneath degrades to an unknown value (no window, empty title or program)
+// instead of an error, so the guard never stops over a window query.
+class WindowTracker {
+public:
+    virtual ~WindowTracker() = default;
+
+    // The top-level window in front; none when nothing is, or when the desktop
+    // itself is in front.
+    virtual std::optional<WindowInfo> getActiveWindow() = 0;
+    // Every top-level window a person can see, front to back; minimised ones
+    // are included with `minimized` set.
+    virtual QList<WindowInfo> allWindows() = 0;
+    // Asks for the window to be minimised; whether it was is not reported.
+    virtual void minimize(WindowHandle handle) = 0;
+    // Brings the window back when it is minimised, and to the front in any case.
+    virtual void restore(WindowHandle handle) = 0;
+};
+
+// The tracker of the desktop system this program was built for.
+std::unique_ptr<WindowTracker> createWindowTracker();
