@@ -37,7 +37,7 @@ public:
         SessionPhone* phone = nullptr;
         SessionCompanion* companion = nullptr;
         // Shows a desktop notification; absent means none is shown.
-        std::function<void(const QString&)> notify;
+        std::function<void(const QString&)> notify = {};
     };
 
     explicit FocusSession(Collaborators collaborators, QObject* parent = nullptr);
