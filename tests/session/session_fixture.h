@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "data/journal.h"
 #include "data/settings.h"
 #include "data/store.h"
 #include "services/session/focus_session.h"
@@ -72,8 +73,15 @@ protected:
     std::unique_ptr<FocusSession> makeSession()
     {
         return std::make_unique<FocusSession>(FocusSession::Collaborators{
-            store, settings, clock, &guard, &camera, &phone, &companion,
-            [this](const QString& text) { notifications << text; }});
+            .store = store,
+            .settings = settings,
+            .clock = clock,
+            .guard = &guard,
+            .camera = &camera,
+            .phone = &phone,
+            .companion = &companion,
+            .journal = withJournal ? &journal : nullptr,
+            .notify = [this](const QString& text) { notifications << text; }});
     }
 
     void lockIn(int minutes = 50, const QString& what = QStringLiteral("Chemistry"))
@@ -119,5 +127,7 @@ protected:
     RecordingPhone phone;
     RecordingCompanion companion;
     QStringList notifications;
+    Journal journal{folder.path()};
+    bool withJournal = true;
     std::unique_ptr<FocusSession> session;
 };

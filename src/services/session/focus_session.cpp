@@ -1,6 +1,8 @@
 #include "services/session/focus_session.h"
 
 #include "core/clock.h"
+#include "data/day_plan.h"
+#include "data/journal.h"
 #include "data/session_row.h"
 #include "data/settings.h"
 #include "data/store.h"
@@ -71,7 +73,7 @@ std::vector<bool> decodeResults(const QString& text, qsizetype count)
 
 FocusSession::FocusSession(Collaborators c, QObject* parent)
     : QObject(parent), _store(c.store), _settings(c.settings), _clock(c.clock), _guard(c.guard), _camera(c.camera),
-      _phone(c.phone), _companion(c.companion), _notify(std::move(c.notify))
+      _phone(c.phone), _companion(c.companion), _journal(c.journal), _notify(std::move(c.notify))
 {
     _ticker.setInterval(1000);
     connect(&_ticker, &QTimer::timeout, this, &FocusSession::tick);
@@ -96,6 +98,7 @@ void FocusSession::begin(const std::optional<QString>& blockId, int minutes, con
     _resultsRecorded = false;
     _finished = false;
     _halved = false;
+    _certificate.reset();
     _settings.setLastMinutes(_minutes);
     _settings.setLastWhy(_why);
     _phoneEvents = 0;
@@ -347,7 +350,6 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
             done();
         return;
     }
-    Q_UNUSED(excuse);
     const std::optional<QDateTime> startedAt = _startedAt;
     _ticker.stop();
     const QDateTime now = _clock.now();
@@ -362,6 +364,9 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
         _settings.setLastContext(_what);
         if (_settings.longestFinished() < _minutes)
             _settings.setLongestFinished(_minutes);
+        const QString block = _settings.activeBlockId();
+        if (!block.isEmpty())
+            DayPlan::load(_settings, _clock).markDone(block);
     }
     if (!_settings.activeBlockId().isEmpty())
         _settings.setActiveBlockId(QString());
@@ -369,7 +374,9 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
         _store.heartbeat(*_sessionId, wholeSeconds(_pausedTotal));
         _store.endSession(*_sessionId, wholeSeconds(_awayTotal), finished, _phoneEvents, _unlocksUsed);
     }
+    _writeLogs(excuse, finished, startedAt);
     _countBanked();
+    _checkAnchor();
     if (_camera)
         _camera->stop();
     if (_guard)
@@ -392,6 +399,36 @@ void FocusSession::_countBanked()
     const QDateTime now = _clock.now();
     _bankedMinutes = _store.minutesFocusedOn(now);
     _bankedDay = now.date();
+}
+
+void FocusSession::_writeLogs(const std::optional<QString>& excuse, bool finished,
+                              const std::optional<QDateTime>& startedAt)
+{
+    if (!_journal || !startedAt)
+        return;
+    const QDateTime now = _clock.now();
+    const SessionOutcome outcome =
+        finished ? (_halved ? SessionOutcome::halved : SessionOutcome::finished) : SessionOutcome::quit;
+    _journal->logSession(_what, now, outcome, _minutes, *startedAt);
+    if (excuse && !excuse->trimmed().isEmpty()) {
+        const int sat = int(duration_cast<std::chrono::minutes>(between(*startedAt, now)).count());
+        _journal->logExcuse(now, _what, sat, _minutes, *excuse, _why);
+    }
+}
+
+void FocusSession::_checkAnchor()
+{
+    const int anchor = _settings.anchorMinutes();
+    if (_bankedMinutes < anchor)
+        return;
+    const QDateTime now = _clock.now();
+    Certificate certificate{now, anchor, _bankedMinutes, int(_store.sessionsOn(now).size()), _what};
+    if (_settings.lastCertificateDay() == daySlug(now))
+        return;
+    _settings.setLastCertificateDay(certificate.slug());
+    _certificate = certificate;
+    if (_journal)
+        _journal->signCertificate(certificate);
 }
 
 void FocusSession::reset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/certificate.h"
 #include "services/session/session_collaborators.h"
 
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class Clock;
+class Journal;
 class Settings;
 class Store;
 struct SessionRow;
@@ -36,6 +38,7 @@ public:
         SessionCamera* camera = nullptr;
         SessionPhone* phone = nullptr;
         SessionCompanion* companion = nullptr;
+        Journal* journal = nullptr;
         // Shows a desktop notification; absent means none is shown.
         std::function<void(const QString&)> notify = {};
     };
@@ -85,6 +88,8 @@ public:
     int unlocksUsed() const { return _unlocksUsed; }
     int focusedMinutes() const { return _focusedMinutes; }
     int bankedMinutes() const { return _bankedMinutes; }
+    // The certificate signed when this session ended, if it met the day's anchor.
+    const std::optional<Certificate>& certificate() const { return _certificate; }
 
     Duration left() const;
     Duration elapsed() const;
@@ -105,6 +110,8 @@ private:
     void _clearAbsence();
     void _finishPause(const QDateTime& now);
     void _countBanked();
+    void _writeLogs(const std::optional<QString>& excuse, bool finished, const std::optional<QDateTime>& startedAt);
+    void _checkAnchor();
     int _focusLimit() const;
     void _publish(Duration left, const QString& resumeKey = QString());
 
@@ -115,6 +122,7 @@ private:
     SessionCamera* _camera;
     SessionPhone* _phone;
     SessionCompanion* _companion;
+    Journal* _journal;
     std::function<void(const QString&)> _notify;
 
     FocusPhase _phase = FocusPhase::setup;
@@ -147,4 +155,5 @@ private:
     int _bankedMinutes = 0;
     std::optional<QDate> _bankedDay;
     std::optional<QDateTime> _watchFrom;
+    std::optional<Certificate> _certificate;
 };
