@@ -1,0 +1,1 @@
+quorvel_bench(bench_journal SOURCES journal_bench.cpp LIBS quorvel_data)
