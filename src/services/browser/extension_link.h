@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/clock.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWebSocket>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+class QJsonObject;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QWebSocketServer;
+struct RequestHead;
+
+// One browser tab as the add-on reports it.
+struct BrowserTab {
+    qint64 id = 0;
+    QString url;
+    QString title;
+    bool active = false;
+
+    friend bool operator==(const BrowserTab&, const BrowserTab&) = default;
+};
+
+// The program's end of the browser add-on link: a loopback HTTP server that
+// accepts one WebSocket from the add-on, authenticated by the pairing code,
+// keeps the add-on's latest tab list, and sends it "close" and "notice".
+class ExtensionLink : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr quint16 defaultPort = 8756;
+    // Frames longer than this (in UTF-16 code units) are dropped unread.
+    static constexpr qsizetype maxMessageChars = 4'194'304;
+    static constexpr int wrongCodesBeforeLockout = 10;
+    static constexpr qint64 lockoutSeconds = 60;
+    static constexpr int noticeSeconds = 6;
+
+    // Port 0 lets the system choose (tests); port() then tells which it chose.
+    explicit ExtensionLink(QString code, quint16 port = defaultPort, const Clock& clock = SystemClock::instance(),
+                           QObject* parent = nullptr);
+    ~ExtensionLink() override;
+
+    // Starts listening once; later calls do nothing while the server runs.
+    void start();
+    void closeTab(qint64 tabId);
+    void notice(qint64 tabId, const QString& text);
+
+    const QList<BrowserTab>& tabs() const { return _tabs; }
+    bool connected() const { return _socket != nullptr; }
+    const QString& browser() const { return _browser; }
+    quint16 port() const { return _port; }
+
+signals:
+    void changed();
+
+private:
+    enum class Answer { refused, lockedOut, plain, upgrade };
+
+    // The fuzz target and the benchmark drive the two handlers without sockets.
+    friend class ExtensionLinkProbe;
+
+    void _onNewConnection();
+    void _readHead(QTcpSocket* socket, QTimer* deadline);
+    Answer _onRequest(const RequestHead& head);
+    bool _addressedHere(const RequestHead& head) const;
+    void _countWrongCode();
+    void _adopt(QWebSocket* socket);
+    void _onSocketEnded(QWebSocket* socket);
+    void _onMessage(const QString& text);
+    void _onHello(const QJsonObject& message);
+    void _onTabs(const QJsonObject& message);
+    void _send(const nlohmann::ordered_json& message);
+
+    const QString _code;
+    quint16 _port;
+    const Clock& _clock;
+    int _failures = 0;
+    std::optional<QDateTime> _lockedUntil;
+    QTcpServer* _server = nullptr;
+    QWebSocketServer* _upgrader;
+    QPointer<QWebSocket> _socket;
+    QList<BrowserTab> _tabs;
+    QString _browser;
+};

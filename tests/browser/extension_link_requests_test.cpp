@@ -1,0 +1,170 @@
+#include "browser/link_fixture.h"
+
+#include "services/browser/request_head.h"
+#include "support/event_loop.h"
+
+#include <QTcpServer>
+
+namespace {
+
+using Requests = LinkFixture;
+
+TEST_F(Requests, HostMustNameThisLoopbackPort)
+{
+    const QByteArray port = QByteArray::number(link->port());
+    const QByteArray otherPort = QByteArray::number(link->port() + 1);
+    struct HostCase {
+        std::optional<QByteArray> host;
+        int status;
+    };
+    const HostCase cases[] = {
+        {"127.0.0.1:" + port, 200},      {"localhost:" + port, 200}, {"LocalHost:" + port, 200},
+        {"[::1]:" + port, 403},          {"example.com:" + port, 403}, {"127.0.0.1:" + otherPort, 403},
+        {QByteArray("127.0.0.1"), 403},  {std::nullopt, 403},
+    };
+    for (const HostCase& c : cases) {
+        const HttpAnswer answer = exchange(link->port(), RawRequest{codeTarget(code), c.host, std::nullopt, false});
+        EXPECT_EQ(answer.status, c.status) << c.host.value_or("(no host)").toStdString();
+    }
+}
+
+TEST_F(Requests, OnlyAnExtensionMayUpgradeAndNoWebPageIsAnswered)
+{
+    struct OriginCase {
+        std::optional<QByteArray> origin;
+        bool upgrade;
+        int status;
+    };
+    const OriginCase cases[] = {
+        {extensionOrigin.toLatin1(), true, 101},
+        {QByteArray("https://example.com"), true, 403},
+        {QByteArray("null"), true, 403},
+        {std::nullopt, true, 403},
+        {QByteArray("chrome-extension:/x"), true, 403},
+        {std::nullopt, false, 200},
+        {extensionOrigin.toLatin1(), false, 200},
+        {QByteArray("https://example.com"), false, 403},
+        {QByteArray("null"), false, 403},
+    };
+    for (const OriginCase& c : cases) {
+        const HttpAnswer answer = exchange(link->port(), RawRequest{codeTarget(code), hostHere(), c.origin, c.upgrade});
+        EXPECT_EQ(answer.status, c.status) << c.origin.value_or("(no origin)").toStdString() << " upgrade "
+                                           << c.upgrade;
+    }
+}
+
+TEST_F(Requests, PlainAnswerIsJson)
+{
+    const HttpAnswer answer = plainRequest(code);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, R"({"quorvel":true})");
+    EXPECT_TRUE(answer.head.toLower().contains("content-type: application/json; charset=utf-8"));
+}
+
+TEST_F(Requests, RefusalsBeforeTheCodeCheckNeverLockOut)
+{
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(QStringLiteral("0")), "evil:1", std::nullopt, false})
+                      .status,
+                  403);
+        EXPECT_EQ(exchange(link->port(),
+                           RawRequest{codeTarget(QStringLiteral("0")), hostHere(), QByteArray("https://a.b"), false})
+                      .status,
+                  403);
+    }
+    EXPECT_EQ(plainRequest(code).status, 200);
+}
+
+TEST_F(Requests, TenWrongCodesLockEveryoneOutForAMinute)
+{
+    for (int i = 1; i <= ExtensionLink::wrongCodesBeforeLockout; ++i)
+        EXPECT_EQ(plainRequest(QStringLiteral("00000000")).status, 403) << "wrong code " << i;
+
+    EXPECT_EQ(plainRequest(code).status, 429);
+    AddonPeer early;
+    EXPECT_FALSE(early.open(link->port(), code));
+    clock.advanceSecs(ExtensionLink::lockoutSeconds - 1);
+    EXPECT_EQ(plainRequest(code).status, 429);
+    // Refusals for host or origin still come first.
+    EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(code), "evil:1", std::nullopt, false}).status, 403);
+
+    clock.advanceSecs(1);
+    AddonPeer peer;
+    EXPECT_TRUE(peer.open(link->port(), code));
+    EXPECT_TRUE(link->connected());
+}
+
+TEST_F(Requests, CountingStartsAgainAfterARightCodeAndAfterALockout)
+{
+    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout - 1; ++i)
+        plainRequest(QStringLiteral("1"));
+    EXPECT_EQ(plainRequest(code).status, 200);
+    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout - 1; ++i)
+        EXPECT_EQ(plainRequest(QString()).status, 403);
+    EXPECT_EQ(plainRequest(code).status, 200) << "nine wrong codes after a right one do not lock";
+
+    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout; ++i)
+        plainRequest(QStringLiteral("1"));
+    clock.advanceSecs(ExtensionLink::lockoutSeconds);
+    EXPECT_EQ(plainRequest(QStringLiteral("1")).status, 403) << "the first wrong code after a lockout counts as one";
+    EXPECT_EQ(plainRequest(code).status, 200);
+}
+
+TEST_F(Requests, RequestsWithoutACodeCountAsWrong)
+{
+    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout; ++i)
+        EXPECT_EQ(exchange(link->port(), RawRequest{"/", hostHere(), std::nullopt, false}).status, 403);
+    EXPECT_EQ(plainRequest(code).status, 429);
+}
+
+TEST_F(Requests, MalformedHeadsAreAnsweredBadRequestWithoutCounting)
+{
+    const QByteArray host = "Host: " + hostHere() + "\r\n";
+    const QList<QByteArray> heads = {
+        "NONSENSE\r\n\r\n",
+        "GET /?code=1 HTTP/1.1\r\n" + host + host + "\r\n",
+        "GET /?code=1 HTTP/1.1\r\nX: " + QByteArray(maxRequestHeadBytes, 'x') + "\r\n\r\n",
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (const QByteArray& head : heads)
+            EXPECT_EQ(exchangeBytes(link->port(), {head}).status, 400);
+    }
+    EXPECT_EQ(plainRequest(code).status, 200);
+}
+
+TEST_F(Requests, AHeadArrivingInPiecesIsReadWhole)
+{
+    const QByteArray request = RawRequest{codeTarget(code), hostHere(), std::nullopt, false}.bytes();
+    EXPECT_EQ(exchangeBytes(link->port(), {request.first(9), request.sliced(9, 20), request.sliced(29)}).status, 200);
+}
+
+TEST(ExtensionLinkStart, ListensOnceAndSaysWhere)
+{
+    LogCapture log;
+    ExtensionLink link(QStringLiteral("12345678"), 0);
+    link.start();
+    const quint16 port = link.port();
+    link.start();
+    EXPECT_EQ(link.port(), port);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[Extension] listening on 127.0.0.1:%1").arg(port)});
+}
+
+TEST(ExtensionLinkStart, ABusyPortIsLoggedAndTheLinkRunsOn)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = squatter.serverPort();
+    LogCapture log;
+    ExtensionLink link(QStringLiteral("12345678"), port);
+    link.start();
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[Extension] could not listen on %1: ").arg(port)));
+    link.closeTab(1);
+    EXPECT_FALSE(link.connected());
+
+    squatter.close();
+    link.start();
+    EXPECT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:%1").arg(port)));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "browser/link_peers.h"
+#include "services/browser/extension_link.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A started link on a port of the system's choosing, with a hand-moved clock
+// and the log collected.
+class LinkFixture : public testing::Test {
+protected:
+    static inline const QString code = QStringLiteral("40817263");
+
+    void SetUp() override
+    {
+        link = std::make_unique<ExtensionLink>(code, 0, clock);
+        link->start();
+        ASSERT_NE(link->port(), 0);
+    }
+
+    QByteArray hostHere() const { return "127.0.0.1:" + QByteArray::number(link->port()); }
+
+    HttpAnswer plainRequest(const QString& given)
+    {
+        return exchange(link->port(), RawRequest{codeTarget(given), hostHere(), std::nullopt, false});
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0))};
+    LogCapture log;
+    std::unique_ptr<ExtensionLink> link;
+};
