@@ -1,10 +1,12 @@
 #include "app/main_window.h"
+#include "app/quorvel_app.h"
+#include "app/service_container.h"
 #include "core/clock.h"
+#include "data/journal.h"
 #include "data/store.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QStandardPaths>
 
 int main(int argc, char** argv)
@@ -12,15 +14,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("quorvel"));
 
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const Clock& clock = SystemClock::instance();
+
+    // A store that cannot open or migrate is not caught: the program does not start.
     Store store(clock);
     store.open(QDir(dataFolder).filePath(QStringLiteral("quorvel.db")));
     store.closeDanglingSessions();
 
     MainWindow window;
-    window.setCentralWidget(new QLabel(QStringLiteral("Quorvel")));
+    // Desktop notifications need no set-up here: each one names "Quorvel" itself.
     window.showCentred();
+
+    Journal journal(dataFolder);
+    ServiceContainer services(clock);
+    services.overrideStore(store);
+    services.overrideJournal(journal);
+
+    QuorvelApp root(services, window);
+    root.start();
     return QApplication::exec();
 }

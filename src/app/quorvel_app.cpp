@@ -1,0 +1,38 @@
+#include "app/quorvel_app.h"
+
+#include "app/main_window.h"
+#include "app/service_container.h"
+#include "data/store.h"
+#include "services/session/focus_session.h"
+
+#include <QLabel>
+
+QuorvelApp::QuorvelApp(ServiceContainer& services, MainWindow& window) : _services(services), _window(window)
+{
+    _placeholder = new QLabel(&_window);
+    _placeholder->setObjectName(QStringLiteral("rootPlaceholder"));
+    _placeholder->setAlignment(Qt::AlignCenter);
+    _window.setCentralWidget(_placeholder);
+    _window.setCloseHandler([this] { _onCloseRequested(); });
+}
+
+void QuorvelApp::start()
+{
+    FocusSession& session = _services.focusSession();
+    connect(&session, &FocusSession::changed, this, &QuorvelApp::_showPhase);
+    if (const auto live = _services.store().liveSession())
+        session.resume(*live);
+    _showPhase();
+}
+
+void QuorvelApp::_showPhase()
+{
+    static const char* const names[] = {"Ready when you are.", "Getting ready…", "Locked in.", "Done."};
+    _placeholder->setText(QString::fromUtf8(names[int(_services.focusSession().phase())]));
+}
+
+void QuorvelApp::_onCloseRequested()
+{
+    // The close button never ends the program; outside a tray it minimises.
+    _window.showMinimized();
+}
