@@ -1,0 +1,39 @@
+import { cleanCode, CODE_KEY, LinkState, STATE_KEY } from './link_state.js';
+
+const form = document.getElementById('pair-form');
+const input = document.getElementById('code');
+const status = document.getElementById('status');
+
+const TEXTS = {
+  [LinkState.unpaired]: 'Paste the pairing code that Quorvel shows.',
+  [LinkState.connecting]: 'Connecting to Quorvel…',
+  [LinkState.connected]: 'Connected to Quorvel.',
+  [LinkState.noProgram]: 'Not connected. Is Quorvel running?',
+  [LinkState.wrongCode]: 'Quorvel did not accept this code. Paste the code that Quorvel shows.',
+  [LinkState.lockedOut]: 'Too many wrong codes. Trying again in a minute.',
+};
+
+function show(state, text = TEXTS[state]) {
+  status.dataset.state = state;
+  status.textContent = text;
+}
+
+form.addEventListener('submit', async (event) => {
+  event.preventDefault();
+  const code = cleanCode(input.value);
+  if (!code) {
+    show('invalid', 'The pairing code is 8 digits.');
+    return;
+  }
+  input.value = '';
+  show(LinkState.connecting);
+  await chrome.storage.local.set({ [CODE_KEY]: code });
+  await chrome.runtime.sendMessage({ kind: 'paired' });
+});
+
+chrome.storage.onChanged.addListener((changes, area) => {
+  if (area === 'session' && STATE_KEY in changes) show(changes[STATE_KEY].newValue ?? LinkState.connecting);
+});
+
+const [session, local] = await Promise.all([chrome.storage.session.get(STATE_KEY), chrome.storage.local.get(CODE_KEY)]);
+show(session[STATE_KEY] ?? (local[CODE_KEY] ? LinkState.connecting : LinkState.unpaired));

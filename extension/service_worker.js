@@ -1,0 +1,200 @@
+// The add-on's end of the Quorvel link: one WebSocket to Quorvel on the
+// loopback address, authenticated by the pairing code. It reports every open
+// tab, closes the tabs Quorvel names and shows Quorvel's notices in them.
+import { CODE_KEY, LinkState, STATE_KEY } from './link_state.js';
+import { showNotice } from './notice.js';
+
+const LINK = 'ws://127.0.0.1:8756/';
+const CHECK = 'http://127.0.0.1:8756/';
+// Quorvel may be restarting: try again soon, then every few seconds, so a new
+// Quorvel is found within 5 seconds of listening.
+const RETRY_MS = [500, 1000, 2000, 3000];
+const LOCKED_OUT_RETRY_MS = 61_000;
+// Another browser's add-on took the link over; let it keep it for a while.
+const REPLACED_RETRY_MS = 30_000;
+const TABS_SETTLE_MS = 250;
+// Traffic at least this often keeps the service worker and the link alive.
+const KEEP_ALIVE_MS = 20_000;
+const WAKE_ALARM = 'quorvel-link';
+
+let socket = null;
+let opening = false;
+let failures = 0;
+let retryTimer = null;
+let tabsTimer = null;
+let keepAliveTimer = null;
+
+function setState(state) {
+  return chrome.storage.session.set({ [STATE_KEY]: state });
+}
+
+function retryIn(ms) {
+  clearTimeout(retryTimer);
+  retryTimer = setTimeout(() => connect(), ms);
+}
+
+function retrySoon() {
+  retryIn(RETRY_MS[Math.min(failures, RETRY_MS.length - 1)]);
+  failures += 1;
+}
+
+// A wrong code is not tried again by itself (that would only lock the link);
+// a code pasted in the popup always is.
+async function connect({ pasted = false } = {}) {
+  clearTimeout(retryTimer);
+  retryTimer = null;
+  if (socket || opening) return;
+  opening = true;
+  try {
+    const [stored, session] = await Promise.all([chrome.storage.local.get(CODE_KEY), chrome.storage.session.get(STATE_KEY)]);
+    const code = stored[CODE_KEY];
+    if (!code) {
+      await setState(LinkState.unpaired);
+    } else if (pasted || session[STATE_KEY] !== LinkState.wrongCode) {
+      open(code);
+    }
+  } finally {
+    opening = false;
+  }
+}
+
+function open(code) {
+  const ws = new WebSocket(`${LINK}?code=${encodeURIComponent(code)}`);
+  let opened = false;
+  socket = ws;
+
+  ws.onopen = async () => {
+    if (socket !== ws) return;
+    opened = true;
+    failures = 0;
+    await setState(LinkState.connected);
+    send({ type: 'hello', browser: await browserName() });
+    await sendTabs();
+    clearInterval(keepAliveTimer);
+    keepAliveTimer = setInterval(sendTabs, KEEP_ALIVE_MS);
+  };
+  ws.onmessage = (event) => {
+    if (socket === ws) onMessage(event.data);
+  };
+  ws.onclose = (event) => {
+    if (socket !== ws) return;
+    socket = null;
+    clearInterval(keepAliveTimer);
+    if (!opened) {
+      diagnose(code);
+    } else if (event.reason === 'replaced') {
+      setState(LinkState.connecting);
+      retryIn(REPLACED_RETRY_MS);
+    } else {
+      setState(LinkState.connecting);
+      retrySoon();
+    }
+  };
+}
+
+// A refused WebSocket says nothing about why; a plain request does.
+async function diagnose(code) {
+  let status = 0;
+  try {
+    status = (await fetch(`${CHECK}?code=${encodeURIComponent(code)}`, { cache: 'no-store' })).status;
+  } catch {
+    status = 0;  // nothing listening
+  }
+  if (status === 403) {
+    // Retrying a wrong code would only lock the link; wait for a new one.
+    await setState(LinkState.wrongCode);
+  } else if (status === 429) {
+    await setState(LinkState.lockedOut);
+    retryIn(LOCKED_OUT_RETRY_MS);
+  } else {
+    await setState(LinkState.noProgram);
+    retrySoon();
+  }
+}
+
+function send(message) {
+  if (socket?.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
+}
+
+async function browserName() {
+  try {
+    if (navigator.brave && (await navigator.brave.isBrave())) return 'Brave';
+  } catch {
+    // not Brave
+  }
+  const brands = navigator.userAgentData?.brands ?? [];
+  return brands.some((entry) => /brave/i.test(entry.brand)) ? 'Brave' : 'Chrome';
+}
+
+async function sendTabs() {
+  if (socket?.readyState !== WebSocket.OPEN) return;
+  const tabs = await chrome.tabs.query({});
+  send({
+    type: 'tabs',
+    tabs: tabs.map((tab) => ({
+      id: tab.id,
+      url: tab.url || tab.pendingUrl || '',
+      title: tab.title ?? '',
+      active: tab.active,
+      audible: Boolean(tab.audible),
+    })),
+  });
+}
+
+// Tab events come in bursts (a page load fires several); one report per burst.
+function tabsChanged() {
+  if (tabsTimer) return;
+  tabsTimer = setTimeout(() => {
+    tabsTimer = null;
+    sendTabs();
+  }, TABS_SETTLE_MS);
+}
+
+function onMessage(data) {
+  let message;
+  try {
+    message = JSON.parse(data);
+  } catch {
+    return;
+  }
+  if (!Number.isInteger(message?.tabId)) return;
+  if (message.type === 'close') {
+    chrome.tabs.remove(message.tabId).catch(() => {});
+  } else if (message.type === 'notice' && typeof message.text === 'string') {
+    const seconds = Math.min(Math.max(Number(message.seconds) || 6, 1), 60);
+    // Pages the browser protects (its own pages, the web store) cannot show it.
+    chrome.scripting
+      .executeScript({ target: { tabId: message.tabId }, func: showNotice, args: [message.text, seconds] })
+      .catch(() => {});
+  }
+}
+
+chrome.tabs.onCreated.addListener(tabsChanged);
+chrome.tabs.onUpdated.addListener(tabsChanged);
+chrome.tabs.onRemoved.addListener(tabsChanged);
+chrome.tabs.onActivated.addListener(tabsChanged);
+chrome.tabs.onReplaced.addListener(tabsChanged);
+chrome.tabs.onAttached.addListener(tabsChanged);
+chrome.tabs.onDetached.addListener(tabsChanged);
+
+// The popup saved a code: drop the link made with the old one and pair again.
+chrome.runtime.onMessage.addListener((message, sender) => {
+  if (sender.id !== chrome.runtime.id || message?.kind !== 'paired') return;
+  const old = socket;
+  socket = null;
+  old?.close();
+  clearInterval(keepAliveTimer);
+  failures = 0;
+  setState(LinkState.connecting).then(() => connect({ pasted: true }));
+});
+
+// The browser may stop an idle service worker; the alarm brings it back.
+chrome.alarms.onAlarm.addListener((alarm) => {
+  if (alarm.name === WAKE_ALARM) connect();
+});
+chrome.alarms.get(WAKE_ALARM).then((alarm) => {
+  if (!alarm) chrome.alarms.create(WAKE_ALARM, { periodInMinutes: 0.5 });
+});
+
+chrome.runtime.onStartup.addListener(() => connect());
+connect();

@@ -1,0 +1,146 @@
+// The add-on and the link together: Debian's Chromium on the test desktop with
+// the add-on loaded unpacked, driven by tests/browser/e2e/browser_driver.js.
+#include "services/browser/extension_link.h"
+#include "services/browser/pairing_code.h"
+#include "support/event_loop.h"
+#include "support/log_capture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString testFolder = QStringLiteral(QUORVEL_SOURCE_DIR "/tests/browser");
+
+// The driver script as a child process, spoken to one JSON line at a time.
+class BrowserDriver {
+public:
+    BrowserDriver()
+    {
+        _process.setWorkingDirectory(testFolder);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(QStringLiteral("node"), {testFolder + QStringLiteral("/e2e/browser_driver.js"),
+                                                QStringLiteral(QUORVEL_SOURCE_DIR "/extension")});
+    }
+
+    ~BrowserDriver()
+    {
+        if (_process.state() == QProcess::NotRunning)
+            return;
+        call({{QStringLiteral("cmd"), QStringLiteral("quit")}});
+        if (!waitUntil([this] { return _process.state() == QProcess::NotRunning; }, 10000))
+            _process.kill();
+        _process.waitForFinished(5000);
+    }
+
+    QJsonObject call(const QJsonObject& command, int timeoutMs = 30000)
+    {
+        _process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+        QByteArray line;
+        waitUntil(
+            [&] {
+                if (_process.canReadLine())
+                    line = _process.readLine();
+                return !line.isEmpty() || _process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        const QJsonObject answer = QJsonDocument::fromJson(line).object();
+        EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool())
+            << command.value(QStringLiteral("cmd")).toString().toStdString() << ": "
+            << (line.isEmpty() ? std::string("no answer") : line.toStdString());
+        return answer;
+    }
+
+private:
+    QProcess _process;
+};
+
+std::optional<BrowserTab> tabAt(const ExtensionLink& link, const QString& url)
+{
+    for (const BrowserTab& tab : link.tabs()) {
+        if (tab.url == url)
+            return tab;
+    }
+    return std::nullopt;
+}
+
+QJsonObject command(const char* name, std::initializer_list<std::pair<QString, QString>> fields = {})
+{
+    QJsonObject object{{QStringLiteral("cmd"), QString::fromLatin1(name)}};
+    for (const auto& [key, value] : fields)
+        object.insert(key, value);
+    return object;
+}
+
+TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
+{
+    ASSERT_TRUE(QDir(testFolder + QStringLiteral("/node_modules/playwright-core")).exists())
+        << "run `npm ci` in tests/browser (./test does it)";
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
+
+    const QString code = newPairingCode();
+    LogCapture log;
+    // The add-on knows only the program's real port.
+    auto link = std::make_unique<ExtensionLink>(code);
+    link->start();
+    ASSERT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:8756"))) << log.lines().join('\n').toStdString();
+
+    BrowserDriver browser;
+    ASSERT_TRUE(browser.call(command("launch"), 60000).value(QStringLiteral("ok")).toBool());
+
+    // The code is pasted into the add-on's popup.
+    EXPECT_EQ(browser.call(command("pair", {{QStringLiteral("code"), code}})).value(QStringLiteral("state")),
+              QStringLiteral("connected"));
+    ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));
+
+    // Tabs opened afterwards reach the link.
+    const QString alpha =
+        browser.call(command("open", {{QStringLiteral("title"), QStringLiteral("Alpha")}})).value("url").toString();
+    const QString beta =
+        browser.call(command("open", {{QStringLiteral("title"), QStringLiteral("Beta")}})).value("url").toString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto a = tabAt(*link, alpha);
+            const auto b = tabAt(*link, beta);
+            return a && b && a->title == QStringLiteral("Alpha") && b->title == QStringLiteral("Beta");
+        },
+        10000));
+    EXPECT_EQ(link->browser(), QStringLiteral("Chrome"));
+    EXPECT_TRUE(tabAt(*link, beta)->active);
+
+    // A notice shows its text in the named tab.
+    const QString text = QStringLiteral("Back to your notes — 25 minutes left");
+    link->notice(tabAt(*link, alpha)->id, text);
+    EXPECT_EQ(browser.call(command("noticeText", {{QStringLiteral("url"), alpha}})).value("text").toString(), text);
+
+    // "close" closes the named tab, and the add-on reports it gone.
+    link->closeTab(tabAt(*link, beta)->id);
+    EXPECT_TRUE(waitUntil([&] { return !tabAt(*link, beta); }, 10000));
+    EXPECT_FALSE(browser.call(command("isOpen", {{QStringLiteral("url"), beta}})).value("open").toBool());
+    EXPECT_TRUE(tabAt(*link, alpha));
+
+    // The program restarts: the add-on comes back by itself within 5 seconds.
+    link.reset();
+    waitUntil([] { return false; }, 2000);
+    link = std::make_unique<ExtensionLink>(code);
+    link->start();
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
+    ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));
+    const qint64 reconnectMs = sinceRestart.elapsed();
+    EXPECT_LT(reconnectMs, 5000);
+    RecordProperty("reconnect_ms", static_cast<int>(reconnectMs));
+    EXPECT_TRUE(waitUntil([&] { return tabAt(*link, alpha).has_value(); }, 5000));
+
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(code)) << line.toStdString();
+}
+
+}  // namespace
