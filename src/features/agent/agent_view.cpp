@@ -218,6 +218,8 @@ AgentSpeaking::AgentSpeaking(AgentMood mood, const QString& headline, const QStr
                              QWidget* parent)
     : QWidget(parent), _figure(new AgentView(mood, size, false, this)), _lines(new Lines({headline, detail}, this))
 {
+    _figure->setObjectName(QStringLiteral("agentFigure"));
+    _lines->setObjectName(QStringLiteral("agentLines"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
