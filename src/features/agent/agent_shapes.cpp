@@ -280,22 +280,17 @@ void paintEye(QPainter& painter, const QRectF& white, Eye eye, AgentMood mood, q
     painter.setPen(outline);
     painter.drawPath(disc);
 
-    bool lidded = true;
     if (isSquinting(mood)) {
         // High at the outer side, low at the inner side, towards the nose.
-        const QPointF outer(-1.1 * inwards, -0.62);
-        const QPointF inner(1.1 * inwards, 0.08);
-        paintLid(painter, local, disc, outer, inner, outline);
+        paintLid(painter, local, disc, QPointF(-1.1 * inwards, -0.62), QPointF(1.1 * inwards, 0.08), outline);
     } else if (mood == AgentMood::sad || mood == AgentMood::away) {
         paintLid(painter, local, disc, QPointF(-1.1, -0.2), QPointF(1.1, -0.2), outline);
     } else {
-        lidded = false;
+        return;
     }
-    if (lidded) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(outline);
-        painter.drawPath(disc);
-    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(outline);
+    painter.drawPath(disc);
 }
 
 void paintBrows(QPainter& painter, QSizeF canvas, AgentMood mood)

@@ -103,7 +103,7 @@ QFont resized(QFont font, qreal factor)
 // the incoming pair can share the space while they cross-fade.
 class AgentSpeaking::Lines : public QWidget {
 public:
-    explicit Lines(const Speech& speech, QWidget* parent) : QWidget(parent), _current(speech)
+    explicit Lines(const Speech& speech, QWidget* parent) : QWidget(parent)
     {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -117,6 +117,7 @@ public:
             updateGeometry();
             update();
         });
+        setSpeech(speech, false);
     }
 
     const Speech& current() const { return _current; }
@@ -132,6 +133,9 @@ public:
         } else {
             _current = speech;
         }
+        // Painted text is invisible to screen readers unless named.
+        setAccessibleName(speech.headline);
+        setAccessibleDescription(speech.detail);
         updateGeometry();
         update();
     }
@@ -226,6 +230,8 @@ AgentSpeaking::AgentSpeaking(AgentMood mood, const QString& headline, const QStr
     column->addWidget(_figure, 0, Qt::AlignHCenter);
     column->addSpacing(figureGap);
     column->addWidget(_lines);
+    // Packed at the top like a column of its own size; spare height stays below.
+    column->addStretch(1);
 }
 
 void AgentSpeaking::say(AgentMood mood, const QString& headline, const QString& detail)
