@@ -1,0 +1,119 @@
+// A program with windows of one kind, for the window tracker's tests:
+//   window_tracker_helper <kind> [title] [dialog title]
+// Kinds: normal, dock, utility, splash, desktop, skip-taskbar, strip (1 px
+// high), transient (a main window and a dialog for it, untitled unless a
+// dialog title is given), elsewhere (claims to run on another machine with
+// its parent's process number), orphan (leaves its window behind when it ends).
+// Prints "<role> <window id>" per window once the window manager lists them
+// all, then "ready", and lives until its standard input closes.
+
+#include "window_tracker/x_session.h"
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Made {
+    std::string role;
+    xcb_window_t window;
+};
+
+std::string hostName()
+{
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+xcb_window_t makeWindow(XSession& x, const std::string& title, uint16_t width, uint16_t height)
+{
+    const xcb_window_t window = x.createWindow(width, height);
+    const std::string windowClass = std::string("window_tracker_helper") + '\0' + "WindowTrackerHelper" + '\0';
+    x.setText(window, "WM_CLASS", XCB_ATOM_STRING, windowClass);
+    x.setItems(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {static_cast<uint32_t>(getpid())});
+    x.setText(window, "WM_CLIENT_MACHINE", XCB_ATOM_STRING, hostName());
+    if (!title.empty()) {
+        x.setText(window, "_NET_WM_NAME", x.atom("UTF8_STRING"), title);
+        x.setText(window, "WM_NAME", XCB_ATOM_STRING, title);
+    }
+    return window;
+}
+
+void setType(XSession& x, xcb_window_t window, const std::string& type)
+{
+    x.setItems(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {x.atom("_NET_WM_WINDOW_TYPE_" + type)});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string kind = argc > 1 ? argv[1] : "normal";
+    const std::string title = argc > 2 ? argv[2] : "";
+    const std::string dialogTitle = argc > 3 ? argv[3] : "";
+    XSession x;
+    if (!x.ok()) {
+        std::fprintf(stderr, "window_tracker_helper: no X server\n");
+        return 2;
+    }
+
+    std::vector<Made> made;
+    if (kind == "transient") {
+        const xcb_window_t main = makeWindow(x, title, 300, 200);
+        const xcb_window_t dialog = makeWindow(x, dialogTitle, 200, 100);
+        setType(x, dialog, "DIALOG");
+        x.setItems(dialog, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, {main});
+        made = {{"main", main}, {"dialog", dialog}};
+    } else {
+        const xcb_window_t window = makeWindow(x, title, 300, kind == "strip" ? 1 : 200);
+        if (kind == "dock" || kind == "utility" || kind == "splash" || kind == "desktop") {
+            std::string type = kind;
+            for (char& c : type)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            setType(x, window, type);
+        } else if (kind == "skip-taskbar") {
+            x.setItems(window, "_NET_WM_STATE", XCB_ATOM_ATOM, {x.atom("_NET_WM_STATE_SKIP_TASKBAR")});
+        } else if (kind == "elsewhere") {
+            x.setItems(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {static_cast<uint32_t>(getppid())});
+            x.setText(window, "WM_CLIENT_MACHINE", XCB_ATOM_STRING, "elsewhere.invalid");
+        } else if (kind != "normal" && kind != "strip" && kind != "orphan") {
+            std::fprintf(stderr, "window_tracker_helper: unknown kind %s\n", kind.c_str());
+            return 2;
+        }
+        made = {{"main", window}};
+    }
+
+    for (const Made& one : made)
+        x.map(one.window);
+    for (const Made& one : made) {
+        if (!x.waitFor([&] { return x.managed(one.window); })) {
+            std::fprintf(stderr, "window_tracker_helper: the window manager did not take window %u\n", one.window);
+            return 3;
+        }
+    }
+    for (const Made& one : made)
+        std::cout << one.role << ' ' << one.window << '\n';
+    std::cout << "ready" << std::endl;
+
+    if (kind == "orphan") {
+        xcb_set_close_down_mode(x.connection(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        // A round trip: the server must have taken the request before the
+        // connection closes.
+        std::free(xcb_get_input_focus_reply(x.connection(), xcb_get_input_focus(x.connection()), nullptr));
+        return 0;
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}

@@ -1,0 +1,349 @@
+#include "services/monitor/window_tracker.h"
+
+#include "support/event_loop.h"
+#include "support/log_capture.h"
+#include "window_tracker/x_session.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// A program of its own with windows of one kind (see window_helper.cpp).
+class Helper {
+public:
+    explicit Helper(const QStringList& arguments)
+    {
+        _process.setProgram(QStringLiteral(WINDOW_TRACKER_HELPER));
+        _process.setArguments(arguments);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start();
+    }
+
+    ~Helper()
+    {
+        _process.closeWriteChannel();
+        if (!_process.waitForFinished(3000))
+            _process.kill();
+        _process.waitForFinished(3000);
+    }
+
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    // Waits until the window manager lists every window of the helper.
+    bool ready()
+    {
+        return waitUntil(
+            [this] {
+                while (_process.canReadLine()) {
+                    const QList<QByteArray> words = _process.readLine().trimmed().split(' ');
+                    if (words.value(0) == "ready")
+                        _ready = true;
+                    else if (words.size() == 2)
+                        _windows[QString::fromUtf8(words[0])] = words[1].toULongLong();
+                }
+                return _ready || _process.state() == QProcess::NotRunning;
+            },
+            15000)
+               && _ready;
+    }
+
+    WindowHandle window(const QString& role = QStringLiteral("main")) const { return _windows.at(role); }
+    QProcess& process() { return _process; }
+
+private:
+    QProcess _process;
+    std::map<QString, WindowHandle> _windows;
+    bool _ready = false;
+};
+
+QString helperPath()
+{
+    return QFileInfo(QStringLiteral(WINDOW_TRACKER_HELPER)).canonicalFilePath();
+}
+
+QString uniqueTitle(const QString& what)
+{
+    return what + QLatin1Char(' ') + QUuid::createUuid().toString(QUuid::Id128).left(8);
+}
+
+std::optional<WindowInfo> find(const QList<WindowInfo>& windows, WindowHandle handle)
+{
+    for (const WindowInfo& window : windows)
+        if (window.handle == handle)
+            return window;
+    return std::nullopt;
+}
+
+std::optional<WindowInfo> findTitled(const QList<WindowInfo>& windows, const QString& title)
+{
+    for (const WindowInfo& window : windows)
+        if (window.title == title)
+            return window;
+    return std::nullopt;
+}
+
+class WindowTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(_x.ok()) << "these tests need an X desktop with a window manager (DISPLAY)";
+        _tracker = createWindowTracker();
+    }
+
+    bool listed(WindowHandle handle) { return find(_tracker->allWindows(), handle).has_value(); }
+
+    bool isFront(WindowHandle handle)
+    {
+        const std::optional<WindowInfo> front = _tracker->getActiveWindow();
+        return front && front->handle == handle;
+    }
+
+    int position(WindowHandle handle)
+    {
+        const QList<WindowInfo> windows = _tracker->allWindows();
+        for (int i = 0; i < windows.size(); ++i)
+            if (windows[i].handle == handle)
+                return i;
+        return -1;
+    }
+
+    XSession _x;
+    std::unique_ptr<WindowTracker> _tracker;
+};
+
+TEST_F(WindowTrackerTest, ListsAWindowWithItsTrimmedTitleAndItsProgram)
+{
+    Helper helper({QStringLiteral("normal"), QStringLiteral("  Chapter 3 notes \t")});
+    ASSERT_TRUE(helper.ready());
+
+    const std::optional<WindowInfo> window = find(_tracker->allWindows(), helper.window());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title, QStringLiteral("Chapter 3 notes"));
+    EXPECT_EQ(window->process, QStringLiteral("window_tracker_helper"));
+    EXPECT_EQ(window->path, helperPath());
+    EXPECT_FALSE(window->minimized);
+    EXPECT_EQ(window->toString(), QStringLiteral("\"Chapter 3 notes\" (window_tracker_helper)"));
+}
+
+TEST_F(WindowTrackerTest, FrontWindowIsReportedAndListedFirst)
+{
+    Helper first({QStringLiteral("normal"), uniqueTitle(QStringLiteral("First"))});
+    Helper second({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Second"))});
+    ASSERT_TRUE(first.ready());
+    ASSERT_TRUE(second.ready());
+
+    for (const auto& [front, behind] : {std::pair{first.window(), second.window()}, {second.window(), first.window()}}) {
+        _tracker->restore(front);
+        ASSERT_TRUE(waitUntil([&] { return isFront(front); }));
+        const std::optional<WindowInfo> active = _tracker->getActiveWindow();
+        EXPECT_EQ(active, find(_tracker->allWindows(), front));
+        EXPECT_TRUE(waitUntil([&] { return position(front) >= 0 && position(front) < position(behind); }))
+            << "windows are listed front to back";
+    }
+}
+
+TEST_F(WindowTrackerTest, DesktopInFrontGivesNoFrontWindow)
+{
+    Helper desktop({QStringLiteral("desktop"), QStringLiteral("Desktop")});
+    ASSERT_TRUE(desktop.ready());
+    const xcb_window_t window = static_cast<xcb_window_t>(desktop.window());
+    // What a click on the desktop does: the window manager makes it the active window.
+    _x.ask(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+    ASSERT_TRUE(_x.waitFor([&] { return _x.items(_x.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{window}; }));
+
+    EXPECT_EQ(_tracker->getActiveWindow(), std::nullopt);
+    EXPECT_FALSE(listed(window));
+}
+
+// When the front window closes and nothing takes its place, the window
+// manager may leave the property naming the window that went.
+TEST_F(WindowTrackerTest, ClosedFrontWindowLeavesNoFrontWindow)
+{
+    xcb_window_t window = XCB_WINDOW_NONE;
+    {
+        Helper helper({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Closing"))});
+        ASSERT_TRUE(helper.ready());
+        window = static_cast<xcb_window_t>(helper.window());
+        ASSERT_TRUE(waitUntil([&] { return isFront(window); }));
+    }
+    ASSERT_TRUE(_x.waitFor([&] { return !_x.managed(window); }));
+    EXPECT_EQ(_tracker->getActiveWindow(), std::nullopt);
+}
+
+TEST_F(WindowTrackerTest, MinimizedWindowIsListedAsMinimizedAndRestoreBringsItToTheFront)
+{
+    Helper helper({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Lecture"))});
+    ASSERT_TRUE(helper.ready());
+    const WindowHandle handle = helper.window();
+
+    _tracker->minimize(handle);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
+        return window && window->minimized;
+    })) << "a minimised window stays listed, flagged";
+    EXPECT_TRUE(_x.waitFor([&] { return _x.items(static_cast<xcb_window_t>(handle), "WM_STATE").at(0) == 3u; }))
+        << "iconic to the window manager too";
+    ASSERT_TRUE(waitUntil([&] { return !isFront(handle); })) << "a minimised window leaves the front";
+
+    _tracker->restore(handle);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
+        return window && !window->minimized && isFront(handle);
+    })) << "restored and in front";
+}
+
+TEST_F(WindowTrackerTest, LeavesOutWindowsThatAreNoWindowOfTheirOwn)
+{
+    struct Case {
+        QStringList arguments;
+        QString role;
+        bool listed;
+    };
+    const QString title = uniqueTitle(QStringLiteral("Kind"));
+    const std::vector<Case> cases = {
+        {{QStringLiteral("dock"), title}, QStringLiteral("main"), false},
+        {{QStringLiteral("utility"), title}, QStringLiteral("main"), false},
+        {{QStringLiteral("splash"), title}, QStringLiteral("main"), false},
+        {{QStringLiteral("skip-taskbar"), title}, QStringLiteral("main"), false},
+        {{QStringLiteral("strip"), title}, QStringLiteral("main"), false},
+        {{QStringLiteral("transient"), title}, QStringLiteral("dialog"), false},
+        {{QStringLiteral("transient"), title}, QStringLiteral("main"), true},
+        {{QStringLiteral("transient"), title, QStringLiteral("Save changes?")}, QStringLiteral("dialog"), true},
+        {{QStringLiteral("normal")}, QStringLiteral("main"), true},
+    };
+    std::vector<std::unique_ptr<Helper>> helpers;
+    for (const Case& one : cases)
+        helpers.push_back(std::make_unique<Helper>(one.arguments));
+    for (const auto& helper : helpers)
+        ASSERT_TRUE(helper->ready());
+
+    const QList<WindowInfo> windows = _tracker->allWindows();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].arguments.join(QLatin1Char(' ')).toStdString() + " / "
+                     + cases[i].role.toStdString());
+        const std::optional<WindowInfo> window = find(windows, helpers[i]->window(cases[i].role));
+        EXPECT_EQ(window.has_value(), cases[i].listed);
+        if (window && cases[i].arguments.size() == 1) {
+            EXPECT_EQ(window->title, QString()) << "an untitled window keeps an empty title";
+        }
+    }
+}
+
+TEST_F(WindowTrackerTest, WindowOnAnotherDesktopIsLeftOut)
+{
+    Helper helper({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Elsewhere"))});
+    ASSERT_TRUE(helper.ready());
+    const xcb_window_t window = static_cast<xcb_window_t>(helper.window());
+    ASSERT_TRUE(listed(window));
+
+    for (const auto& [desktop, shown] : {std::pair{1u, false}, {0xFFFFFFFFu, true}, {0u, true}}) {
+        SCOPED_TRACE(desktop);
+        _x.ask(window, "_NET_WM_DESKTOP", {desktop, 2, 0, 0, 0});
+        ASSERT_TRUE(_x.waitFor([&] { return _x.items(window, "_NET_WM_DESKTOP") == std::vector<uint32_t>{desktop}; }));
+        EXPECT_EQ(listed(window), shown);
+    }
+}
+
+TEST_F(WindowTrackerTest, ProgramThatDoesNotSayItsProcessIsStillKnown)
+{
+    const QString title = uniqueTitle(QStringLiteral("Message"));
+    QProcess message;
+    message.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("Time for a break?")});
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(waitUntil([&] { return (window = findTitled(_tracker->allWindows(), title)).has_value(); }, 15000));
+
+    EXPECT_FALSE(_x.has(static_cast<xcb_window_t>(window->handle), "_NET_WM_PID"));
+    EXPECT_EQ(window->path, QFileInfo(QStringLiteral("/usr/bin/xmessage")).canonicalFilePath());
+    EXPECT_EQ(window->process, QStringLiteral("xmessage"));
+    message.kill();
+    message.waitForFinished();
+}
+
+TEST_F(WindowTrackerTest, ProcessNumberOfAnotherMachineIsNotTakenForALocalOne)
+{
+    // The helper claims the number of this test's process, but for a machine elsewhere.
+    Helper helper({QStringLiteral("elsewhere"), uniqueTitle(QStringLiteral("Remote"))});
+    ASSERT_TRUE(helper.ready());
+
+    const std::optional<WindowInfo> window = find(_tracker->allWindows(), helper.window());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->path, helperPath()) << "the server knows which local process the window's client is";
+}
+
+TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
+{
+    const QString title = uniqueTitle(QStringLiteral("Left behind"));
+    Helper helper({QStringLiteral("orphan"), title});
+    ASSERT_TRUE(helper.ready());
+    ASSERT_TRUE(waitUntil([&] { return helper.process().state() == QProcess::NotRunning; }));
+    const xcb_window_t window = static_cast<xcb_window_t>(helper.window());
+
+    const std::optional<WindowInfo> seen = find(_tracker->allWindows(), window);
+    _x.killClientOf(window);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, title);
+    EXPECT_EQ(seen->process, QString());
+    EXPECT_EQ(seen->path, QString());
+    EXPECT_TRUE(_x.waitFor([&] { return !_x.managed(window); }));
+    EXPECT_FALSE(listed(window)) << "a window that went is no longer listed";
+}
+
+// The server hands a window id that was freed to the next client, so what
+// was learnt about a window must not outlive it, even between two calls.
+TEST_F(WindowTrackerTest, WindowIdHandedToAnotherClientIsLearntAfresh)
+{
+    WindowHandle reused = 0;
+    {
+        Helper before({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Before"))});
+        ASSERT_TRUE(before.ready());
+        reused = before.window();
+        ASSERT_TRUE(listed(reused));
+    }
+    ASSERT_TRUE(_x.waitFor([&] { return !_x.managed(static_cast<xcb_window_t>(reused)); }));
+    Helper after({QStringLiteral("dock"), uniqueTitle(QStringLiteral("After"))});
+    ASSERT_TRUE(after.ready());
+    ASSERT_EQ(after.window(), reused) << "the server did not reuse the id; nothing to check";
+
+    EXPECT_FALSE(listed(reused)) << "the new window is a dock";
+}
+
+// Without an X server (no display at all, or Wayland without XWayland) the
+// tracker sees nothing, says so once, and every operation is harmless.
+TEST(WindowTrackerWithoutX, AnswersNothingAndLogsOnce)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    int unused = 4000;
+    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(unused)))
+        ++unused;
+    for (const QByteArray& missing : {QByteArray(), ":" + QByteArray::number(unused)}) {
+        SCOPED_TRACE(missing.toStdString());
+        LogCapture log;
+        if (missing.isEmpty())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", missing);
+        const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
+        qputenv("DISPLAY", display);
+
+        for (int call = 0; call < 3; ++call) {
+            EXPECT_EQ(tracker->getActiveWindow(), std::nullopt);
+            EXPECT_TRUE(tracker->allWindows().isEmpty());
+            tracker->minimize(1);
+            tracker->restore(1);
+        }
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] ")));
+    }
+}
+
+}  // namespace
