@@ -411,7 +411,7 @@ void FocusSession::_writeLogs(const std::optional<QString>& excuse, bool finishe
         finished ? (_halved ? SessionOutcome::halved : SessionOutcome::finished) : SessionOutcome::quit;
     _journal->logSession(_what, now, outcome, _minutes, *startedAt);
     if (excuse && !excuse->trimmed().isEmpty()) {
-        const int sat = int(duration_cast<std::chrono::minutes>(between(*startedAt, now)).count());
+        const int sat = std::max(0, int(duration_cast<std::chrono::minutes>(between(*startedAt, now)).count()));
         _journal->logExcuse(now, _what, sat, _minutes, *excuse, _why);
     }
 }
