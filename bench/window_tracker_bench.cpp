@@ -1,0 +1,81 @@
+// One guard tick's window queries (front window, then every window) with 50
+// windows open, under the desktop in DISPLAY (Xvfb and a window manager).
+#include "services/monitor/window_tracker.h"
+#include "window_tracker/x_session.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int windowCount = 50;
+
+// The 50 windows live as long as the benchmark program.
+bool openWindows()
+{
+    static XSession x;
+    static const bool open = [] {
+        if (!x.ok())
+            return false;
+        std::vector<xcb_window_t> windows;
+        for (int i = 0; i < windowCount; ++i) {
+            const xcb_window_t window = x.createWindow(400, 300);
+            const std::string title = "Reading " + std::to_string(i + 1);
+            x.setText(window, "_NET_WM_NAME", x.atom("UTF8_STRING"), title);
+            x.setText(window, "WM_NAME", XCB_ATOM_STRING, title);
+            x.map(window);
+            windows.push_back(window);
+        }
+        return x.waitFor([&] {
+            for (const xcb_window_t window : windows)
+                if (!x.managed(window))
+                    return false;
+            return true;
+        });
+    }();
+    return open;
+}
+
+// A steady desktop: the tracker has seen every window before.
+void BM_GuardTick(benchmark::State& state)
+{
+    if (!openWindows()) {
+        state.SkipWithError("needs an X desktop with a window manager");
+        return;
+    }
+    const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
+    tracker->allWindows();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker->getActiveWindow());
+        benchmark::DoNotOptimize(tracker->allWindows());
+    }
+    state.counters["windows"] = static_cast<double>(tracker->allWindows().size());
+}
+
+// For scale: the first tick, when every window is new to the tracker.
+void BM_FirstGuardTick(benchmark::State& state)
+{
+    if (!openWindows()) {
+        state.SkipWithError("needs an X desktop with a window manager");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<WindowTracker> tracker = createWindowTracker();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tracker->getActiveWindow());
+        benchmark::DoNotOptimize(tracker->allWindows());
+        state.PauseTiming();
+        tracker.reset();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_GuardTick)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstGuardTick)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
