@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     window.showCentred();
 
     Journal journal(dataFolder);
-    ServiceContainer services(clock);
+    ServiceContainer services(clock, {});
     services.overrideStore(store);
     services.overrideJournal(journal);
 

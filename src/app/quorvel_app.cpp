@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/service_container.h"
 #include "data/store.h"
+#include "services/browser/extension_link.h"
 #include "services/session/focus_session.h"
 
 #include <QLabel>
@@ -18,6 +19,7 @@ QuorvelApp::QuorvelApp(ServiceContainer& services, MainWindow& window) : _servic
 
 void QuorvelApp::start()
 {
+    _services.extensionLink().start();
     FocusSession& session = _services.focusSession();
     connect(&session, &FocusSession::changed, this, &QuorvelApp::_showPhase);
     if (const auto live = _services.store().liveSession())

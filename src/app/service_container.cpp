@@ -3,12 +3,14 @@
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/store.h"
+#include "services/browser/extension_link.h"
+#include "services/browser/pairing_code.h"
 #include "services/notify.h"
 #include "services/session/focus_session.h"
 
 #include <stdexcept>
 
-ServiceContainer::ServiceContainer(const Clock& clock) : _clock(clock) {}
+ServiceContainer::ServiceContainer(const Clock& clock, Options options) : _clock(clock), _options(options) {}
 
 ServiceContainer::~ServiceContainer() = default;
 
@@ -38,6 +40,17 @@ bool ServiceContainer::darkMode()
     if (!_darkMode)
         _darkMode = settings().darkMode();
     return *_darkMode;
+}
+
+ExtensionLink& ServiceContainer::extensionLink()
+{
+    if (!_extensionLink) {
+        Settings& stored = settings();
+        if (stored.pairingCode().isEmpty())
+            stored.setPairingCode(newPairingCode());
+        _extensionLink = std::make_unique<ExtensionLink>(stored.pairingCode(), _options.extensionPort, _clock);
+    }
+    return *_extensionLink;
 }
 
 FocusSession& ServiceContainer::focusSession()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <memory>
 #include <optional>
 
 class Clock;
+class ExtensionLink;
 class FocusSession;
 class Journal;
 class Settings;
@@ -14,7 +17,12 @@ class Store;
 // journal cannot build themselves: start-up hands them in as overrides.
 class ServiceContainer {
 public:
-    explicit ServiceContainer(const Clock& clock);
+    // Fixed ports are parameters so tests can run side by side.
+    struct Options {
+        quint16 extensionPort = 8756;
+    };
+
+    explicit ServiceContainer(const Clock& clock, Options options);
     ~ServiceContainer();
     ServiceContainer(const ServiceContainer&) = delete;
     ServiceContainer& operator=(const ServiceContainer&) = delete;
@@ -29,13 +37,17 @@ public:
     Settings& settings();
     // Read once: nothing in the program changes the theme while it runs.
     bool darkMode();
+    // The pairing code is made once, at the first start, and kept in settings.
+    ExtensionLink& extensionLink();
     FocusSession& focusSession();
 
 private:
     const Clock& _clock;
+    Options _options;
     Store* _store = nullptr;
     Journal* _journal = nullptr;
     std::unique_ptr<Settings> _settings;
     std::optional<bool> _darkMode;
+    std::unique_ptr<ExtensionLink> _extensionLink;
     std::unique_ptr<FocusSession> _focusSession;
 };
