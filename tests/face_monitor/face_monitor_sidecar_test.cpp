@@ -235,11 +235,14 @@ TEST(FaceMonitorSidecar, StopDuringTheRestartWaitCancelsTheRestart)
     LogCapture log;
     FaceMonitorService monitor(SystemClock::instance(), fixture.options(5000, 300));
     StatusHistory history(monitor);
+    // Stops the moment the wait begins, however slow the machine is.
+    QObject::connect(&monitor, &FaceMonitorService::statusChanged, &monitor, [&](const QString& status) {
+        if (status == QStringLiteral("Webcam stopped · retrying (1/3)"))
+            monitor.stop();
+    });
     ASSERT_TRUE(monitor.initialize());
     monitor.start();
-    ASSERT_TRUE(waitUntil([&] { return monitor.status() == QStringLiteral("Webcam stopped · retrying (1/3)"); }));
-    monitor.stop();
-    EXPECT_EQ(monitor.status(), QStringLiteral("Stopped"));
+    ASSERT_TRUE(waitUntil([&] { return monitor.status() == QStringLiteral("Stopped"); }));
     waitUntil([] { return false; }, 700);
     EXPECT_EQ(monitor.status(), QStringLiteral("Stopped"));
     EXPECT_EQ(history.count(starting), 1);
