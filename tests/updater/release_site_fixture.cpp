@@ -1,0 +1,70 @@
+#include "release_site_fixture.h"
+
+#include "support/event_loop.h"
+
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+TestCertificate ReleaseSiteTest::trusted;
+TestCertificate ReleaseSiteTest::untrusted;
+
+void ReleaseSiteTest::SetUpTestSuite()
+{
+    if (!trusted.certificate.isNull())
+        return;
+    QTemporaryDir folder;
+    trusted = TestCertificate::generate(folder.path(), QStringLiteral("trusted"));
+    untrusted = TestCertificate::generate(folder.path(), QStringLiteral("untrusted"));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(trusted.certificate);
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+void ReleaseSiteTest::SetUp()
+{
+    ASSERT_TRUE(server.start());
+}
+
+QStringList ReleaseSiteTest::releaseHosts()
+{
+    return {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("downloads.quorvel.test")};
+}
+
+Updater ReleaseSiteTest::updater(std::chrono::milliseconds stepLimit) const
+{
+    return updaterFor(server.address(QStringLiteral("/version.json")), stepLimit);
+}
+
+Updater ReleaseSiteTest::updaterFor(const QString& manifestAddress, std::chrono::milliseconds stepLimit) const
+{
+    return Updater(QStringLiteral("0.3.11"),
+                   {.manifestAddress = manifestAddress, .rootPage = server.address(QStringLiteral("/")),
+                    .hosts = releaseHosts()},
+                   downloads.path(), stepLimit);
+}
+
+UpdateCheck ReleaseSiteTest::checkNow(const Updater& updater)
+{
+    // Shared, so an answer that comes after a failed wait writes nowhere stale.
+    auto answer = std::make_shared<std::optional<UpdateCheck>>();
+    updater.check([answer](const UpdateCheck& check) { *answer = check; });
+    EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }, 30000));
+    return answer->value_or(UpdateCheck{.message = QStringLiteral("(no answer)")});
+}
+
+UpdateDownload ReleaseSiteTest::downloadNow(const Updater& updater, const UpdateCheck& release,
+                                            QList<double>* progress)
+{
+    auto answer = std::make_shared<std::optional<UpdateDownload>>();
+    auto fractions = std::make_shared<QList<double>>();
+    updater.fetchInstaller(
+        release, [fractions](double fraction) { fractions->append(fraction); },
+        [answer](const UpdateDownload& download) { *answer = download; });
+    EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }, 30000));
+    if (progress)
+        *progress = *fractions;
+    return answer->value_or(UpdateDownload{.message = QStringLiteral("(no answer)")});
+}

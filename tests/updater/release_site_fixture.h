@@ -1,0 +1,53 @@
+#pragma once
+
+#include "release_server.h"
+#include "services/updater.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const UpdateCheck& check, std::ostream* out)
+{
+    *out << "{version " << check.version.toStdString() << ", url " << check.url.toStdString() << ", notes "
+         << check.notes.left(40).toStdString() << ", message " << check.message.toStdString() << ", sha256 "
+         << check.sha256.toStdString() << "}";
+}
+
+inline void PrintTo(const UpdateDownload& download, std::ostream* out)
+{
+    *out << "{file " << download.file.toStdString() << ", message " << download.message.toStdString() << "}";
+}
+
+// A release site on loopback over real TLS. Its certificate is trusted the way
+// a real site's is, through the default CA list, so the program's own rules
+// ("https" only, release hosts only, certificate checked) stay as they are.
+class ReleaseSiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+
+    // The release hosts the tests give the Updater; the server answers for the first two.
+    static QStringList releaseHosts();
+    Updater updater(std::chrono::milliseconds stepLimit = std::chrono::seconds(8)) const;
+    Updater updaterFor(const QString& manifestAddress,
+                       std::chrono::milliseconds stepLimit = std::chrono::seconds(8)) const;
+
+    // Runs the call to its answer on the event loop.
+    static UpdateCheck checkNow(const Updater& updater);
+    static UpdateDownload downloadNow(const Updater& updater, const UpdateCheck& release,
+                                      QList<double>* progress = nullptr);
+
+    static TestCertificate trusted;
+    static TestCertificate untrusted;
+
+    ReleaseServer server{trusted};
+    TempFolder downloads;
+};
