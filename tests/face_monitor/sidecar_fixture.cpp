@@ -35,27 +35,18 @@ FaceMonitorService::Options SidecarFixture::options(int readyLimitMs, int retryD
     return options;
 }
 
-QList<qint64> SidecarFixture::pids(const QString& file) const
+std::optional<qint64> SidecarFixture::pid(const QString& file) const
 {
     QFile pidFile(QDir(_folder).filePath(file));
     if (!pidFile.open(QIODevice::ReadOnly))
-        return {};
-    QList<qint64> found;
-    // Only whole lines: the fixture may be half-way through writing one.
-    const QList<QByteArray> lines = pidFile.readAll().split('\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        bool ok = false;
-        const qint64 value = lines[i].trimmed().toLongLong(&ok);
-        if (ok && value > 0)
-            found.append(value);
-    }
-    return found;
-}
-
-std::optional<qint64> SidecarFixture::pid(const QString& file) const
-{
-    const QList<qint64> found = pids(file);
-    return found.isEmpty() ? std::nullopt : std::optional(found.first());
+        return std::nullopt;
+    // Only a whole line: the fixture may be half-way through writing it.
+    const QByteArray text = pidFile.readAll();
+    if (!text.endsWith('\n'))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok && value > 0 ? std::optional(value) : std::nullopt;
 }
 
 std::optional<qint64> SidecarFixture::waitForPid(const QString& file, int timeoutMs) const

@@ -38,8 +38,7 @@ public:
     // The detector's working folder, where the fixtures write their pid files.
     QString folder() const { return _folder; }
     QString path() const { return _path; }
-    // The pids a fixture wrote into a file of its folder, one a line.
-    QList<qint64> pids(const QString& file) const;
+    // The pid a fixture wrote into a file of its folder, once it is all there.
     std::optional<qint64> pid(const QString& file) const;
     // Waits until the fixture has written the pid file.
     std::optional<qint64> waitForPid(const QString& file, int timeoutMs = 5000) const;
