@@ -128,12 +128,12 @@ TEST_F(Messages, AFrameOfExactlyTheLimitIsRead)
     EXPECT_EQ(link->tabs().first().id, 9);
 }
 
-// Beyond what any allowed message can take in UTF-8 the socket refuses to
-// buffer the frame and ends the connection, so memory stays bounded.
+// Beyond the byte limit the socket refuses to buffer the frame and ends the
+// connection, so memory stays bounded.
 TEST_F(Messages, AFrameTooBigToBufferEndsTheConnection)
 {
     sendTabs(QStringLiteral(R"([{"id":1}])"));
-    addon.send(QString(3 * ExtensionLink::maxMessageChars + 1, u'x'));
+    addon.send(QString(qsizetype(ExtensionLink::maxFrameBytes) + 1, u'x'));
     EXPECT_TRUE(addon.waitClosed(20000));
     EXPECT_TRUE(waitUntil([this] { return !link->connected(); }));
     EXPECT_TRUE(link->tabs().isEmpty());

@@ -24,11 +24,6 @@ const QString logPrefix = QStringLiteral("[Extension] ");
 // A peer that opens a connection and never finishes its request head is cut off.
 constexpr int headTimeoutMs = 10'000;
 
-// The most UTF-8 bytes a message within the character limit can take (three per
-// UTF-16 code unit). Larger frames are refused by the socket before they are
-// buffered, so a runaway sender cannot make the program's memory balloon.
-constexpr quint64 maxMessageBytes = 3 * quint64(ExtensionLink::maxMessageChars);
-
 // A closed connection tells a replaced add-on not to hurry back.
 const QString replacedReason = QStringLiteral("replaced");
 
@@ -234,8 +229,8 @@ void ExtensionLink::_countWrongCode()
 void ExtensionLink::_adopt(QWebSocket* socket)
 {
     socket->setParent(this);
-    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
-    socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxFrameBytes);
+    socket->setMaxAllowedIncomingFrameSize(maxFrameBytes);
     if (QWebSocket* previous = _socket) {
         _socket = nullptr;
         previous->close(QWebSocketProtocol::CloseCodeNormal, replacedReason);

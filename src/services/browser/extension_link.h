@@ -40,6 +40,12 @@ public:
     static constexpr quint16 defaultPort = 8756;
     // Frames longer than this (in UTF-16 code units) are dropped unread.
     static constexpr qsizetype maxMessageChars = 4'194'304;
+    // A frame of more UTF-8 bytes than this is refused by the socket before it
+    // is buffered, and the connection ends: reading a frame costs nearly four
+    // times its size in memory. The limit leaves room for every message within
+    // the character limit whose text is mostly Latin script, and for slightly
+    // longer ones to be read and dropped.
+    static constexpr quint64 maxFrameBytes = 6 * 1024 * 1024;
     static constexpr int wrongCodesBeforeLockout = 10;
     static constexpr qint64 lockoutSeconds = 60;
     static constexpr int noticeSeconds = 6;

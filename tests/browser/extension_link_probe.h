@@ -1,0 +1,27 @@
+#pragma once
+
+#include "services/browser/extension_link.h"
+#include "services/browser/request_head.h"
+
+// Reaches ExtensionLink's two input handlers without a socket, for the fuzz
+// target and the benchmark. Tests of behaviour go through real sockets instead.
+class ExtensionLinkProbe {
+public:
+    // What the server would answer: 403, 429, 200, or 101 for an upgrade.
+    static int request(ExtensionLink& link, const RequestHead& head)
+    {
+        switch (link._onRequest(head)) {
+        case ExtensionLink::Answer::refused:
+            return 403;
+        case ExtensionLink::Answer::lockedOut:
+            return 429;
+        case ExtensionLink::Answer::plain:
+            return 200;
+        case ExtensionLink::Answer::upgrade:
+            return 101;
+        }
+        return 0;
+    }
+
+    static void message(ExtensionLink& link, const QString& text) { link._onMessage(text); }
+};
