@@ -206,7 +206,8 @@ void FirestoreTransport::_send(const QByteArray& method, const QUrl& address, co
                     answer.status = status.toInt();
                     answer.body = reply->readAll();
                 } else {
-                    // Qt's text for transport errors names no address, so no key reaches the log.
+                    // Qt's text for a failed connection names the host at most, never the
+                    // path that holds the session key.
                     answer.error = reply->errorString();
                 }
                 client->deleteLater();
