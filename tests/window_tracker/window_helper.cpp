@@ -54,7 +54,7 @@ void setType(XSession& x, xcb_window_t window, const std::string& type)
     x.setItems(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {x.atom("_NET_WM_WINDOW_TYPE_" + type)});
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

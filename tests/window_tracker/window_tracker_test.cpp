@@ -19,7 +19,7 @@ namespace {
 
 // A program of its own with windows of one kind (see window_helper.cpp).
 class Helper {
-public:
+  public:
     explicit Helper(const QStringList& arguments)
     {
         _process.setProgram(QStringLiteral(WINDOW_TRACKER_HELPER));
@@ -43,24 +43,24 @@ public:
     bool ready()
     {
         return waitUntil(
-            [this] {
-                while (_process.canReadLine()) {
-                    const QList<QByteArray> words = _process.readLine().trimmed().split(' ');
-                    if (words.value(0) == "ready")
-                        _ready = true;
-                    else if (words.size() == 2)
-                        _windows[QString::fromUtf8(words[0])] = words[1].toULongLong();
-                }
-                return _ready || _process.state() == QProcess::NotRunning;
-            },
-            15000)
-               && _ready;
+                   [this] {
+                       while (_process.canReadLine()) {
+                           const QList<QByteArray> words = _process.readLine().trimmed().split(' ');
+                           if (words.value(0) == "ready")
+                               _ready = true;
+                           else if (words.size() == 2)
+                               _windows[QString::fromUtf8(words[0])] = words[1].toULongLong();
+                       }
+                       return _ready || _process.state() == QProcess::NotRunning;
+                   },
+                   15000) &&
+               _ready;
     }
 
     WindowHandle window(const QString& role = QStringLiteral("main")) const { return _windows.at(role); }
     QProcess& process() { return _process; }
 
-private:
+  private:
     QProcess _process;
     std::map<QString, WindowHandle> _windows;
     bool _ready = false;
@@ -93,7 +93,7 @@ std::optional<WindowInfo> findTitled(const QList<WindowInfo>& windows, const QSt
 }
 
 class WindowTrackerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(_x.ok()) << "these tests need an X desktop with a window manager (DISPLAY)";
@@ -142,7 +142,8 @@ TEST_F(WindowTrackerTest, FrontWindowIsReportedAndListedFirst)
     ASSERT_TRUE(first.ready());
     ASSERT_TRUE(second.ready());
 
-    for (const auto& [front, behind] : {std::pair{first.window(), second.window()}, {second.window(), first.window()}}) {
+    for (const auto& [front, behind] :
+         {std::pair{first.window(), second.window()}, {second.window(), first.window()}}) {
         _tracker->restore(front);
         ASSERT_TRUE(waitUntil([&] { return isFront(front); }));
         const std::optional<WindowInfo> active = _tracker->getActiveWindow();
@@ -229,8 +230,7 @@ TEST_F(WindowTrackerTest, LeavesOutWindowsThatAreNoWindowOfTheirOwn)
 
     const QList<WindowInfo> windows = _tracker->allWindows();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].arguments.join(QLatin1Char(' ')).toStdString() + " / "
-                     + cases[i].role.toStdString());
+        SCOPED_TRACE(cases[i].arguments.join(QLatin1Char(' ')).toStdString() + " / " + cases[i].role.toStdString());
         const std::optional<WindowInfo> window = find(windows, helpers[i]->window(cases[i].role));
         EXPECT_EQ(window.has_value(), cases[i].listed);
         if (window && cases[i].arguments.size() == 1) {
@@ -346,4 +346,4 @@ TEST(WindowTrackerWithoutX, AnswersNothingAndLogsOnce)
     }
 }
 
-}  // namespace
+} // namespace

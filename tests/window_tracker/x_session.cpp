@@ -9,9 +9,8 @@ namespace {
 struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-}  // namespace
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+} // namespace
 
 XSession::XSession()
 {

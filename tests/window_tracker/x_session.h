@@ -13,7 +13,7 @@
 // program: makes windows of every kind, reads and writes their properties and
 // asks the window manager for what a user would do (another desktop, focus).
 class XSession {
-public:
+  public:
     XSession();
     ~XSession();
     XSession(const XSession&) = delete;
@@ -42,7 +42,7 @@ public:
     // Polls the server (no event loop) until the condition holds; true when it did.
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
-private:
+  private:
     xcb_connection_t* _connection = nullptr;
     xcb_window_t _root = XCB_WINDOW_NONE;
 };

@@ -34,7 +34,7 @@ QString programFileName(const QString& path, QChar separator);
 // underneath degrades to an unknown value (no window, empty title or program)
 // instead of an error, so the guard never stops over a window query.
 class WindowTracker {
-public:
+  public:
     virtual ~WindowTracker() = default;
 
     // The top-level window in front; none when nothing is, or when the desktop

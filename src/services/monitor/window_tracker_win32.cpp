@@ -67,8 +67,8 @@ bool counts(HWND window, HWND shell)
     if (!appWindow) {
         if ((exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) != 0)
             return false;
-        if (GetWindowTextLengthW(window) == 0
-            && (GetWindow(window, GW_OWNER) != nullptr || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == 0))
+        if (GetWindowTextLengthW(window) == 0 &&
+            (GetWindow(window, GW_OWNER) != nullptr || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == 0))
             return false;
     }
     DWORD cloaked = 0;
@@ -84,7 +84,7 @@ bool counts(HWND window, HWND shell)
 }
 
 class Win32WindowTracker final : public WindowTracker {
-public:
+  public:
     std::optional<WindowInfo> getActiveWindow() override
     {
         HWND window = GetForegroundWindow();
@@ -110,7 +110,7 @@ public:
         SetForegroundWindow(window);
     }
 
-private:
+  private:
     struct Enumeration {
         Win32WindowTracker* tracker;
         HWND shell;
@@ -194,7 +194,7 @@ private:
     std::unordered_map<HWND, DWORD> _frameHostApps;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<WindowTracker> createWindowTracker()
 {

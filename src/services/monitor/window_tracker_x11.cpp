@@ -41,13 +41,12 @@ struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
 };
 
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // One property of one window as the server answered; empty when the window
 // has no such property (of the asked type) or is gone.
 class Property {
-public:
+  public:
     Property(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
     {
         xcb_generic_error_t* error = nullptr;
@@ -84,7 +83,7 @@ public:
                 xcb_get_property_value_length(_reply.get())};
     }
 
-private:
+  private:
     Reply<xcb_get_property_reply_t> _reply;
 };
 
@@ -121,6 +120,11 @@ struct Observation {
     Appearance appearance;
     const Identity* identity;
 };
+
+WindowInfo describe(xcb_window_t window, const Observation& seen)
+{
+    return {window, seen.appearance.title, seen.identity->process, seen.identity->path, seen.appearance.minimized};
+}
 
 struct Atoms {
     xcb_atom_t utf8String = XCB_ATOM_NONE;
@@ -177,10 +181,10 @@ bool internAtoms(xcb_connection_t* connection, Atoms& atoms)
         {"_NET_WM_WINDOW_TYPE_DIALOG", &atoms.typeDialog},
     };
     constexpr std::array<const char*, 11> auxiliaryNames = {
-        "_NET_WM_WINDOW_TYPE_DOCK",         "_NET_WM_WINDOW_TYPE_TOOLBAR",      "_NET_WM_WINDOW_TYPE_MENU",
-        "_NET_WM_WINDOW_TYPE_UTILITY",      "_NET_WM_WINDOW_TYPE_SPLASH",       "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-        "_NET_WM_WINDOW_TYPE_POPUP_MENU",   "_NET_WM_WINDOW_TYPE_TOOLTIP",      "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-        "_NET_WM_WINDOW_TYPE_COMBO",        "_NET_WM_WINDOW_TYPE_DND",
+        "_NET_WM_WINDOW_TYPE_DOCK",       "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
+        "_NET_WM_WINDOW_TYPE_UTILITY",    "_NET_WM_WINDOW_TYPE_SPLASH",  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+        "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+        "_NET_WM_WINDOW_TYPE_COMBO",      "_NET_WM_WINDOW_TYPE_DND",
     };
     for (std::size_t i = 0; i < auxiliaryNames.size(); ++i)
         wanted.emplace_back(auxiliaryNames[i], &atoms.auxiliaryTypes[i]);
@@ -230,7 +234,7 @@ QByteArray localHostName()
 }
 
 class X11WindowTracker final : public WindowTracker {
-public:
+  public:
     X11WindowTracker();
     ~X11WindowTracker() override;
     X11WindowTracker(const X11WindowTracker&) = delete;
@@ -241,7 +245,7 @@ public:
     void minimize(WindowHandle handle) override;
     void restore(WindowHandle handle) override;
 
-private:
+  private:
     struct Requests {
         xcb_window_t window = XCB_WINDOW_NONE;
         xcb_get_property_cookie_t name{};
@@ -295,8 +299,9 @@ X11WindowTracker::X11WindowTracker() : _hostName(localHostName())
     }
     const xcb_setup_t* setup = xcb_get_setup(_connection);
     _clientBits = ~setup->resource_id_mask;
+    // xcb_connect has refused a screen number the server does not have.
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+    for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     _root = screens.data->root;
 
@@ -313,7 +318,8 @@ X11WindowTracker::X11WindowTracker() : _hostName(localHostName())
         const Reply<xcb_res_query_version_reply_t> version(
             xcb_res_query_version_reply(_connection, xcb_res_query_version(_connection, 1, 2), &error));
         std::free(error);
-        _hasClientPids = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+        _hasClientPids =
+            version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
     }
 }
 
@@ -337,8 +343,7 @@ std::optional<WindowInfo> X11WindowTracker::getActiveWindow()
     if (window != XCB_WINDOW_NONE && window != _root) {
         const std::optional<Observation> seen = _read(_ask(window));
         if (seen && seen->identity->kind != WindowKind::desktop)
-            front = WindowInfo{window, seen->appearance.title, seen->identity->process, seen->identity->path,
-                               seen->appearance.minimized};
+            front = describe(window, *seen);
     }
     _finishCall();
     return front;
@@ -358,7 +363,8 @@ QList<WindowInfo> X11WindowTracker::allWindows()
 
     // The stacking list runs from the bottom up.
     const std::span<const uint32_t> bottomUp = stacking.items();
-    std::erase_if(_identities, [&](const auto& entry) { return std::ranges::find(bottomUp, entry.first) == bottomUp.end(); });
+    std::erase_if(_identities,
+                  [&](const auto& entry) { return std::ranges::find(bottomUp, entry.first) == bottomUp.end(); });
 
     std::vector<Requests> pending;
     pending.reserve(bottomUp.size());
@@ -372,8 +378,7 @@ QList<WindowInfo> X11WindowTracker::allWindows()
     for (const Requests& requests : pending) {
         const std::optional<Observation> seen = _read(requests);
         if (seen && _counts(*seen, currentDesktop.first()))
-            windows.append(WindowInfo{requests.window, seen->appearance.title, seen->identity->process,
-                                      seen->identity->path, seen->appearance.minimized});
+            windows.append(describe(requests.window, *seen));
     }
     _finishCall();
     return windows;
@@ -418,16 +423,15 @@ void X11WindowTracker::_readClientPids(std::optional<xcb_res_query_client_ids_co
     if (!cookie)
         return;
     xcb_generic_error_t* error = nullptr;
-    const Reply<xcb_res_query_client_ids_reply_t> reply(
-        xcb_res_query_client_ids_reply(_connection, *cookie, &error));
+    const Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(_connection, *cookie, &error));
     std::free(error);
     if (!reply)
         return;
     _clientPids.clear();
     for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
          xcb_res_client_id_value_next(&ids)) {
-        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0
-            && xcb_res_client_id_value_value_length(ids.data) >= 1)
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+            xcb_res_client_id_value_value_length(ids.data) >= 1)
             _clientPids[ids.data->spec.client & _clientBits] = *xcb_res_client_id_value_value(ids.data);
     }
     std::erase_if(_identities, [&](const auto& entry) { return _clientPid(entry.first) != entry.second.clientPid; });
@@ -504,7 +508,8 @@ Identity X11WindowTracker::_learn(const Requests& requests, bool exists)
     Identity identity;
     identity.clientPid = _clientPid(requests.window);
     identity.kind = _atoms.kindOf(Property(_connection, requests.type).items());
-    identity.transient = Property(_connection, requests.transientFor).first().value_or(XCB_WINDOW_NONE) != XCB_WINDOW_NONE;
+    identity.transient =
+        Property(_connection, requests.transientFor).first().value_or(XCB_WINDOW_NONE) != XCB_WINDOW_NONE;
     // A program's own word for its process counts only when it runs on this
     // machine: the number of a process elsewhere names an unrelated one here.
     // Otherwise the server knows the process of a local client.
@@ -528,8 +533,8 @@ bool X11WindowTracker::_counts(const Observation& seen, std::optional<uint32_t> 
         return false;
     if (seen.identity->transient && appearance.title.isEmpty())
         return false;
-    if (appearance.desktop && currentDesktop && *appearance.desktop != onAllDesktops
-        && *appearance.desktop != *currentDesktop)
+    if (appearance.desktop && currentDesktop && *appearance.desktop != onAllDesktops &&
+        *appearance.desktop != *currentDesktop)
         return false;
     if (!appearance.minimized && (appearance.width < 2 || appearance.height < 2))
         return false;
@@ -568,7 +573,7 @@ void X11WindowTracker::_giveUp(const QString& why)
     _identities.clear();
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<WindowTracker> createWindowTracker()
 {
