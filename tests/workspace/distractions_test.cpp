@@ -32,7 +32,7 @@ TEST(IsDistractingHost, ListedHostsAndTheirSubdomainsButNotGluedNames)
         {"lichess.org", true},
         {"notyoutube.com", false},
         {"myreddit.com", false},
-        {"box.com", false},       // ends with "x.com", glued
+        {"box.com", false},  // ends with "x.com", glued
         {"unpoki.com", false},
         {"youtube.com.evil.example", false},
         {"www-youtube-com.translate.goog", true},
@@ -47,8 +47,8 @@ TEST(IsDistractingHost, ListedHostsAndTheirSubdomainsButNotGluedNames)
 TEST(IsDistractingApp, ExactNamesOnly)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"discord", true},   {"Discord", true}, {"battle.net", true}, {"gog galaxy", true},
-        {"discord~abc", false}, {"steamy", false}, {"code", false},    {"", false},
+        {"discord", true},      {"Discord", true}, {"battle.net", true}, {"gog galaxy", true},
+        {"discord~abc", false}, {"steamy", false}, {"code", false},      {"", false},
     };
     for (const auto& [name, distracting] : cases)
         EXPECT_EQ(isDistractingApp(QString::fromUtf8(name)), distracting) << name;
@@ -59,7 +59,7 @@ TEST(DistractionInTitle, FirstOccurrenceMustStandAlone)
     const std::pair<const char*, const char*> cases[] = {
         {"Redditors explain", nullptr},
         {"Reddit - Dive into anything", "Reddit"},
-        {"r/redditdev on Reddit", nullptr},  // only the first, glued occurrence counts
+        {"r/redditdev on Reddit", nullptr},            // only the first, glued occurrence counts
         {"Lofi beats - Spotify | YouTube", "YouTube"},  // table order, not position
         {"YouTube", "YouTube"},
         {"Play Chess Online - Chess.com", "Chess.com"},
@@ -117,9 +117,9 @@ TEST(ReasonIsGoodEnough, EightRealWordsSixDifferent)
         {"site site site site site site site site", false},
         {"a b c d e f g h i", false},
         {"page 12 of 30", false},
-        {"need site for my project research today", false},               // seven
-        {"need site for my project need site for", false},                // five different
-        {"need site for my project research need site", true},            // six different
+        {"need site for my project research today", false},    // seven
+        {"need site for my project need site for", false},     // five different
+        {"need site for my project research need site", true},  // six different
         {"NEED Site for MY project RESEARCH today, x2 ok", true},
         {"", false},
         {"     ", false},

@@ -35,9 +35,9 @@ TEST(PageAddress, SplitsSchemeHostPathAndQuery)
 
 TEST(PageAddress, RefusesWhatNoHostOrPortCanBe)
 {
-    for (const char* address : {"https://host:99999/", "https://host:12ab/", "https://host:1:2/", "https://[::1/",
-                                "https://[::1]x/", "https://exa mple.com/", "https://a%20b.com/", "https://a<b>.com/",
-                                "https://a[b.com/"})
+    for (const char* address :
+         {"https://host:99999/", "https://host:12ab/", "https://host:1:2/", "https://[::1/", "https://[::1]x/",
+          "https://exa mple.com/", "https://a%20b.com/", "https://a<b>.com/", "https://a[b.com/"})
         EXPECT_FALSE(PageAddress::parse(QString::fromUtf8(address))) << address;
 }
 
@@ -56,9 +56,10 @@ TEST(PageAddress, DecodesSegmentsAndQueryValues)
 TEST(LooksLikeHostPort, HostColonDigitsThenSlashOrEnd)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"localhost:3000", true},   {"localhost:3000/app", true}, {"127.0.0.1:8000/", true},
-        {"localhost:3000?x", false}, {"localhost:", false},       {"mailto:ana@example.com", false},
-        {":3000", false},            {"local_host:3000", false},
+        {"localhost:3000", true},  {"localhost:3000/app", true},
+        {"127.0.0.1:8000/", true}, {"localhost:3000?x", false},
+        {"localhost:", false},     {"mailto:ana@example.com", false},
+        {":3000", false},          {"local_host:3000", false},
     };
     for (const auto& [address, hostPort] : cases)
         EXPECT_EQ(looksLikeHostPort(QString::fromUtf8(address)), hostPort) << address;

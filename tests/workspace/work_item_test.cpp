@@ -59,59 +59,58 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"https://www.m.example.com..", "", "site:example.com", "example.com"},
                     // Only the prefixes in that order go.
                     PageCase{"https://m.www.example.com", "", "site:www.example.com", "www.example.com"},
-                    PageCase{"http://user:pw@docs.example.org:8443/x#y", "", "site:docs.example.org", "docs.example.org"},
+                    PageCase{"http://user:pw@docs.example.org:8443/x#y", "", "site:docs.example.org",
+                             "docs.example.org"},
                     PageCase{"https://", "Odd", "site:unreadable", "Odd"},
                     PageCase{"https://.", "", "site:unreadable", "A page"},
                     PageCase{"https://[::1", "Broken", "site:unreadable", "Broken"},
                     PageCase{"blob:https://example.com/1234", "Blob", "site:unreadable", "Blob"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    BrowserPages, ItemForPage,
-    testing::Values(PageCase{"chrome://newtab/", "New Tab", nullptr, nullptr},
-                    PageCase{"chrome://new-tab-page", "", nullptr, nullptr},
-                    PageCase{"chrome://settings/privacy", "", nullptr, nullptr},
-                    PageCase{"edge://extensions", "", nullptr, nullptr},
-                    PageCase{"brave://history", "", nullptr, nullptr},
-                    PageCase{"vivaldi://downloads", "", nullptr, nullptr},
-                    PageCase{"opera://bookmarks", "", nullptr, nullptr},
-                    PageCase{"about://blank", "", nullptr, nullptr},
-                    PageCase{"chrome://flags", "", "site:chrome://flags", "chrome://flags"},
-                    PageCase{"chrome-extension://AbCdEf/options.html", "Options", "site:chrome-extension://abcdef",
-                             "chrome-extension://abcdef"},
-                    PageCase{"devtools://devtools/bundled/inspector.html", "", "site:devtools://devtools",
-                             "devtools://devtools"}));
+INSTANTIATE_TEST_SUITE_P(BrowserPages, ItemForPage,
+                         testing::Values(PageCase{"chrome://newtab/", "New Tab", nullptr, nullptr},
+                                         PageCase{"chrome://new-tab-page", "", nullptr, nullptr},
+                                         PageCase{"chrome://settings/privacy", "", nullptr, nullptr},
+                                         PageCase{"edge://extensions", "", nullptr, nullptr},
+                                         PageCase{"brave://history", "", nullptr, nullptr},
+                                         PageCase{"vivaldi://downloads", "", nullptr, nullptr},
+                                         PageCase{"opera://bookmarks", "", nullptr, nullptr},
+                                         PageCase{"about://blank", "", nullptr, nullptr},
+                                         PageCase{"chrome://flags", "", "site:chrome://flags", "chrome://flags"},
+                                         PageCase{"chrome-extension://AbCdEf/options.html", "Options",
+                                                  "site:chrome-extension://abcdef", "chrome-extension://abcdef"},
+                                         PageCase{"devtools://devtools/bundled/inspector.html", "",
+                                                  "site:devtools://devtools", "devtools://devtools"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ItemForPage,
-    testing::Values(PageCase{"file:///home/ana/Notes/Linear%20Algebra.PDF", "", "site:file:linear algebra.pdf",
-                             "Linear Algebra.PDF"},
-                    PageCase{"file:///C:/Users/ana/essay.docx", "", "site:file:essay.docx", "essay.docx"},
-                    PageCase{"file:///home/ana/course/", "", "site:file:course", "course"},
-                    PageCase{"file:///", "", "site:file:file", "file"}));
+INSTANTIATE_TEST_SUITE_P(Files, ItemForPage,
+                         testing::Values(PageCase{"file:///home/ana/Notes/Linear%20Algebra.PDF", "",
+                                                  "site:file:linear algebra.pdf", "Linear Algebra.PDF"},
+                                         PageCase{"file:///C:/Users/ana/essay.docx", "", "site:file:essay.docx",
+                                                  "essay.docx"},
+                                         PageCase{"file:///home/ana/course/", "", "site:file:course", "course"},
+                                         PageCase{"file:///", "", "site:file:file", "file"}));
 
 INSTANTIATE_TEST_SUITE_P(
     YouTube, ItemForPage,
-    testing::Values(
-        PageCase{"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42", "Eigenvectors - YouTube", "video:dqw4w9wgxcq",
-                 "Eigenvectors - YouTube"},
-        PageCase{"https://www.youtube.com/watch?v=AbC123", "  ", "video:abc123", "YouTube video"},
-        PageCase{"https://youtu.be/XyZ789?si=share", "", "video:xyz789", "YouTube video"},
-        PageCase{"https://m.youtube.com/shorts/Short1", "", "video:short1", "YouTube video"},
-        PageCase{"https://www.youtube-nocookie.com/embed/Emb1?start=3", "", "video:emb1", "YouTube video"},
-        PageCase{"https://www.youtube.com/live/Live1", "", "video:live1", "YouTube video"},
-        PageCase{"https://www.youtube.com/v/Old1", "", "video:old1", "YouTube video"},
-        PageCase{"https://music.youtube.com/watch?v=Song1", "", "video:song1", "YouTube video"},
-        PageCase{"youtube.com/watch?v=NoScheme", "", "video:noscheme", "YouTube video"},
-        // No video id: the site of the cleaned host.
-        PageCase{"https://www.youtube.com/", "YouTube", "site:youtube.com", "youtube.com"},
-        PageCase{"https://www.youtube.com/@3blue1brown/videos", "", "site:youtube.com", "youtube.com"},
-        PageCase{"https://www.youtube.com/watch?v=", "", "site:youtube.com", "youtube.com"},
-        PageCase{"https://www.youtube.com/shorts/", "", "site:youtube.com", "youtube.com"},
-        PageCase{"https://www.youtube.com/shorts", "", "site:youtube.com", "youtube.com"},
-        PageCase{"https://youtu.be/", "", "site:youtu.be", "youtu.be"},
-        PageCase{"https://studio.youtube.com/video/Abc/edit?v=Abc", "", "site:studio.youtube.com",
-                 "studio.youtube.com"},
-        PageCase{"https://notyoutube.com/watch?v=Abc", "", "site:notyoutube.com", "notyoutube.com"}));
+    testing::Values(PageCase{"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42", "Eigenvectors - YouTube",
+                             "video:dqw4w9wgxcq", "Eigenvectors - YouTube"},
+                    PageCase{"https://www.youtube.com/watch?v=AbC123", "  ", "video:abc123", "YouTube video"},
+                    PageCase{"https://youtu.be/XyZ789?si=share", "", "video:xyz789", "YouTube video"},
+                    PageCase{"https://m.youtube.com/shorts/Short1", "", "video:short1", "YouTube video"},
+                    PageCase{"https://www.youtube-nocookie.com/embed/Emb1?start=3", "", "video:emb1", "YouTube video"},
+                    PageCase{"https://www.youtube.com/live/Live1", "", "video:live1", "YouTube video"},
+                    PageCase{"https://www.youtube.com/v/Old1", "", "video:old1", "YouTube video"},
+                    PageCase{"https://music.youtube.com/watch?v=Song1", "", "video:song1", "YouTube video"},
+                    PageCase{"youtube.com/watch?v=NoScheme", "", "video:noscheme", "YouTube video"},
+                    // No video id: the site of the cleaned host.
+                    PageCase{"https://www.youtube.com/", "YouTube", "site:youtube.com", "youtube.com"},
+                    PageCase{"https://www.youtube.com/@3blue1brown/videos", "", "site:youtube.com", "youtube.com"},
+                    PageCase{"https://www.youtube.com/watch?v=", "", "site:youtube.com", "youtube.com"},
+                    PageCase{"https://www.youtube.com/shorts/", "", "site:youtube.com", "youtube.com"},
+                    PageCase{"https://www.youtube.com/shorts", "", "site:youtube.com", "youtube.com"},
+                    PageCase{"https://youtu.be/", "", "site:youtu.be", "youtu.be"},
+                    PageCase{"https://studio.youtube.com/video/Abc/edit?v=Abc", "", "site:studio.youtube.com",
+                             "studio.youtube.com"},
+                    PageCase{"https://notyoutube.com/watch?v=Abc", "", "site:notyoutube.com", "notyoutube.com"}));
 
 TEST(ItemForApp, KeyIsTheLowercasedNameWithoutExe)
 {
@@ -140,9 +139,14 @@ TEST(WorkItem, EqualAndHashedByIdOnly)
 TEST(KindOfId, FirstKindWhoseNameAndColonBeginTheId)
 {
     const std::pair<const char*, ItemKind> cases[] = {
-        {"app:code", ItemKind::app},          {"video:abc", ItemKind::video},   {"site:example.com", ItemKind::site},
-        {"site:mailto:", ItemKind::site},     {"application:x", ItemKind::site}, {"app", ItemKind::site},
-        {"", ItemKind::site},                 {"app:", ItemKind::app},
+        {"app:code", ItemKind::app},
+        {"video:abc", ItemKind::video},
+        {"site:example.com", ItemKind::site},
+        {"site:mailto:", ItemKind::site},
+        {"application:x", ItemKind::site},
+        {"app", ItemKind::site},
+        {"", ItemKind::site},
+        {"app:", ItemKind::app},
     };
     for (const auto& [id, kind] : cases)
         EXPECT_EQ(kindOfId(QString::fromUtf8(id)), kind) << id;

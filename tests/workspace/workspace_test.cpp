@@ -43,24 +43,23 @@ TEST_P(SystemApps, AreExemptOnlyWhereTheSystemKeepsThem)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SystemApps,
-    testing::Values(SystemCase{"explorer", std::nullopt, Verdict::inWorkspace},
-                    SystemCase{"explorer", "C:\\Windows\\explorer.exe", Verdict::inWorkspace},
-                    SystemCase{"explorer", "c:/windows/explorer.exe", Verdict::inWorkspace},
-                    SystemCase{"explorer", "C:\\Users\\ana\\Downloads\\explorer.exe", Verdict::needsPermission},
-                    SystemCase{"explorer", "", Verdict::needsPermission},
-                    SystemCase{"explorer", "D:\\Windows\\System32\\explorer.exe", Verdict::needsPermission},
-                    SystemCase{"taskmgr", "D:\\Windows\\System32\\Taskmgr.exe", Verdict::inWorkspace},
-                    SystemCase{"snippingtool",
-                               "C:\\Program Files\\WindowsApps\\Microsoft.ScreenSketch_11.2\\SnippingTool.exe",
-                               Verdict::inWorkspace},
-                    SystemCase{"snippingtool", "D:\\Tools\\SnippingTool.exe", Verdict::needsPermission},
-                    SystemCase{"finder", "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder",
-                               Verdict::inWorkspace},
-                    SystemCase{"finder", "/Applications/Finder.app/Contents/MacOS/Finder", Verdict::needsPermission},
-                    // This program's own name is held to its exact path.
-                    SystemCase{"quorvel", "C:\\Windows\\quorvel.exe", Verdict::needsPermission},
-                    SystemCase{"quorvel", "/tmp/quorvel", Verdict::needsPermission},
-                    SystemCase{"gedit", std::nullopt, Verdict::needsPermission}));
+    testing::Values(
+        SystemCase{"explorer", std::nullopt, Verdict::inWorkspace},
+        SystemCase{"explorer", "C:\\Windows\\explorer.exe", Verdict::inWorkspace},
+        SystemCase{"explorer", "c:/windows/explorer.exe", Verdict::inWorkspace},
+        SystemCase{"explorer", "C:\\Users\\ana\\Downloads\\explorer.exe", Verdict::needsPermission},
+        SystemCase{"explorer", "", Verdict::needsPermission},
+        SystemCase{"explorer", "D:\\Windows\\System32\\explorer.exe", Verdict::needsPermission},
+        SystemCase{"taskmgr", "D:\\Windows\\System32\\Taskmgr.exe", Verdict::inWorkspace},
+        SystemCase{"snippingtool", "C:\\Program Files\\WindowsApps\\Microsoft.ScreenSketch_11.2\\SnippingTool.exe",
+                   Verdict::inWorkspace},
+        SystemCase{"snippingtool", "D:\\Tools\\SnippingTool.exe", Verdict::needsPermission},
+        SystemCase{"finder", "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder", Verdict::inWorkspace},
+        SystemCase{"finder", "/Applications/Finder.app/Contents/MacOS/Finder", Verdict::needsPermission},
+        // This program's own name is held to its exact path.
+        SystemCase{"quorvel", "C:\\Windows\\quorvel.exe", Verdict::needsPermission},
+        SystemCase{"quorvel", "/tmp/quorvel", Verdict::needsPermission},
+        SystemCase{"gedit", std::nullopt, Verdict::needsPermission}));
 
 TEST(Workspace, ThisProgramAtItsOwnPathIsExempt)
 {
@@ -117,7 +116,8 @@ TEST(Workspace, TwoPassesAndNoMore)
     EXPECT_EQ(workspace.passesLeft(), 2);
     ASSERT_TRUE(workspace.grant(chat, t0.addSecs(60), 1min));
     // The same item again costs a pass of its own, and keeps its first title.
-    ASSERT_TRUE(workspace.grant(WorkItem(ItemKind::site, chat.key(), QStringLiteral("Renamed")), t0.addSecs(120), 2min));
+    ASSERT_TRUE(
+        workspace.grant(WorkItem(ItemKind::site, chat.key(), QStringLiteral("Renamed")), t0.addSecs(120), 2min));
     EXPECT_EQ(workspace.unlocksUsed(), 2);
     EXPECT_EQ(workspace.passesLeft(), 0);
     EXPECT_FALSE(workspace.canPass());
@@ -182,8 +182,7 @@ TEST(Workspace, AddKeepsOrderTitlesAndLowercasedPaths)
     workspace.add(app("blank", QString(), "Blank"));
     workspace.add(app("code", QStringLiteral("/Opt/Code/code"), "Editor again"));
 
-    EXPECT_EQ(workspace.allowed(),
-              QStringList({"site:first.com", "app:code", "app:notes", "app:blank"}));
+    EXPECT_EQ(workspace.allowed(), QStringList({"site:first.com", "app:code", "app:notes", "app:blank"}));
     EXPECT_EQ(workspace.labelFor(QStringLiteral("app:code")), QStringLiteral("Editor again"));
     EXPECT_FALSE(workspace.labelFor(QStringLiteral("app:notes")));
     EXPECT_EQ(workspace.paths(), TextMap({{"app:code", "/opt/code/code"}}));
@@ -203,7 +202,8 @@ TEST(Workspace, StoredFormsKeepInsertionOrder)
     workspace.add(app("notes"));
 
     EXPECT_EQ(workspace.allowedJson(),
-              QStringLiteral(R"({"site:zeta.com":"zeta.com","app:alpha":"Alpha \"α\"","site:mailto:":"","app:notes":"notes"})"));
+              QStringLiteral(
+                  R"({"site:zeta.com":"zeta.com","app:alpha":"Alpha \"α\"","site:mailto:":"","app:notes":"notes"})"));
     EXPECT_EQ(workspace.pathsJson(), QStringLiteral(R"({"app:alpha":"c:\\apps\\alpha.exe"})"));
     EXPECT_EQ(encodeTextMap({}), QStringLiteral("{}"));
 }

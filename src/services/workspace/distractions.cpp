@@ -202,8 +202,8 @@ const std::vector<TitleDistraction>& titleDistractions()
 const QStringList& privateMarkers()
 {
     static const QStringList markers{
-        QStringLiteral("incognito"),         QStringLiteral("inprivate"), QStringLiteral("private browsing"),
-        QStringLiteral("(private)"),         QStringLiteral(" private)"),
+        QStringLiteral("incognito"), QStringLiteral("inprivate"), QStringLiteral("private browsing"),
+        QStringLiteral("(private)"), QStringLiteral(" private)"),
     };
     return markers;
 }
@@ -211,12 +211,12 @@ const QStringList& privateMarkers()
 const QSet<QString>& stopWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("with"),     QStringLiteral("from"),     QStringLiteral("that"),    QStringLiteral("this"),
-        QStringLiteral("have"),     QStringLiteral("what"),     QStringLiteral("your"),    QStringLiteral("study"),
-        QStringLiteral("studying"), QStringLiteral("work"),     QStringLiteral("working"), QStringLiteral("video"),
-        QStringLiteral("watch"),    QStringLiteral("learn"),    QStringLiteral("learning"), QStringLiteral("youtube"),
-        QStringLiteral("finish"),   QStringLiteral("lecture"),  QStringLiteral("class"),   QStringLiteral("notes"),
-        QStringLiteral("unit"),     QStringLiteral("part"),     QStringLiteral("chapter"),
+        QStringLiteral("with"),     QStringLiteral("from"),    QStringLiteral("that"),     QStringLiteral("this"),
+        QStringLiteral("have"),     QStringLiteral("what"),    QStringLiteral("your"),     QStringLiteral("study"),
+        QStringLiteral("studying"), QStringLiteral("work"),    QStringLiteral("working"),  QStringLiteral("video"),
+        QStringLiteral("watch"),    QStringLiteral("learn"),   QStringLiteral("learning"), QStringLiteral("youtube"),
+        QStringLiteral("finish"),   QStringLiteral("lecture"), QStringLiteral("class"),    QStringLiteral("notes"),
+        QStringLiteral("unit"),     QStringLiteral("part"),    QStringLiteral("chapter"),
     };
     return words;
 }

@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <array>
 
 namespace {
 
 const QString youtubeHost = QStringLiteral("youtube.com");
+const QString youtubeSubdomainSuffix = u'.' + youtubeHost;
 const QString youtubeShortLinkHost = QStringLiteral("youtu.be");
 const QString youtubeEmbedHost = QStringLiteral("youtube-nocookie.com");
 const QString youtubeStudioHost = QStringLiteral("studio.youtube.com");
@@ -40,7 +40,7 @@ std::optional<QString> _youtubeVideo(const QString& host, const PageAddress& add
         const QStringList segments = address.pathSegments();
         return segments.isEmpty() ? std::nullopt : nonEmpty(segments.first());
     }
-    const bool mainHost = host == youtubeHost || host.endsWith(u'.' + youtubeHost);
+    const bool mainHost = host == youtubeHost || host.endsWith(youtubeSubdomainSuffix);
     if (!mainHost && host != youtubeEmbedHost)
         return std::nullopt;
     if (host == youtubeStudioHost)
@@ -208,23 +208,23 @@ QString selfPath()
     return path;
 }
 
-const QSet<QString>& browserSchemes()
+const QStringList& browserSchemes()
 {
-    static const QSet<QString> schemes{
-        QStringLiteral("chrome"),           QStringLiteral("brave"),   QStringLiteral("edge"),
-        QStringLiteral("vivaldi"),          QStringLiteral("opera"),   QStringLiteral("arc"),
-        QStringLiteral("chrome-extension"), QStringLiteral("devtools"), QStringLiteral("about"),
+    static const QStringList schemes{
+        QStringLiteral("chrome"),           QStringLiteral("brave"),         QStringLiteral("edge"),
+        QStringLiteral("vivaldi"),          QStringLiteral("opera"),         QStringLiteral("arc"),
+        QStringLiteral("chrome-extension"), QStringLiteral("devtools"),      QStringLiteral("about"),
         QStringLiteral("moz-extension"),    QStringLiteral("chrome-search"),
     };
     return schemes;
 }
 
-const QSet<QString>& blankPages()
+const QStringList& blankPages()
 {
-    static const QSet<QString> pages{
-        QStringLiteral("newtab"),   QStringLiteral("new-tab-page"), QStringLiteral("blank"),
+    static const QStringList pages{
+        QStringLiteral("newtab"),      QStringLiteral("new-tab-page"), QStringLiteral("blank"),
         QStringLiteral("about:blank"), QStringLiteral("about:newtab"), QStringLiteral("settings"),
-        QStringLiteral("extensions"), QStringLiteral("history"),    QStringLiteral("downloads"),
+        QStringLiteral("extensions"),  QStringLiteral("history"),      QStringLiteral("downloads"),
         QStringLiteral("bookmarks"),
     };
     return pages;

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
@@ -51,8 +52,7 @@ inline size_t qHash(const WorkItem& item, size_t seed = 0) noexcept
     return qHash(item.id(), seed);
 }
 
-template <>
-struct std::hash<WorkItem> {
+template <> struct std::hash<WorkItem> {
     size_t operator()(const WorkItem& item) const noexcept { return qHash(item.id()); }
 };
 
@@ -69,7 +69,9 @@ const QSet<QString>& systemApps();
 // This program's resolved executable path, lowercased, "/" turned into "\".
 // Empty while no application object exists to ask.
 QString selfPath();
-// URL schemes of the browsers' own pages.
-const QSet<QString>& browserSchemes();
+// URL schemes of the browsers' own pages. Short lists are kept as lists: every
+// tab is looked up in them once a second, and comparing a few short texts
+// costs less than hashing one.
+const QStringList& browserSchemes();
 // Pages that never become items.
-const QSet<QString>& blankPages();
+const QStringList& blankPages();

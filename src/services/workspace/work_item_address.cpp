@@ -17,13 +17,31 @@ bool isAsciiDigit(QChar c)
 // Spaces, controls and the characters that no spelling of a host contains.
 bool isForbiddenInHost(QChar c)
 {
-    return c.unicode() <= 0x20 || c.unicode() == 0x7f || QStringView(u"\"%<>[\\]^`{|}").contains(c);
+    switch (c.unicode()) {
+    case u'"':
+    case u'%':
+    case u'<':
+    case u'>':
+    case u'[':
+    case u'\\':
+    case u']':
+    case u'^':
+    case u'`':
+    case u'{':
+    case u'|':
+    case u'}':
+    case 0x7f:
+        return true;
+    default:
+        return c.unicode() <= 0x20;
+    }
 }
 
-qsizetype firstOf(QStringView text, QStringView characters)
+// Where the authority ends: at the path, the query or the fragment.
+qsizetype authorityEnd(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (characters.contains(text[i]))
+        if (text[i] == u'/' || text[i] == u'?' || text[i] == u'#')
             return i;
     return text.size();
 }
@@ -103,7 +121,7 @@ std::optional<PageAddress> PageAddress::parse(QStringView address)
 
     if (rest.startsWith(QLatin1String("//"))) {
         rest = rest.sliced(2);
-        const qsizetype end = firstOf(rest, u"/?#");
+        const qsizetype end = authorityEnd(rest);
         const QStringView authority = rest.first(end);
         rest = rest.sliced(end);
         QStringView host;

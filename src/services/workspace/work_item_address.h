@@ -13,9 +13,9 @@
 // become the item of their host.
 struct PageAddress {
     QString scheme;  // lowercased; empty when the address has none
-    QString host;    // lowercased and percent-decoded; brackets of an IP literal removed
-    QString path;    // as written
-    QString query;   // as written, without the "?"
+    QString host;   // lowercased and percent-decoded; brackets of an IP literal removed
+    QString path;   // as written
+    QString query;  // as written, without the "?"
 
     // Nothing when the address cannot be read: a malformed port, an unclosed
     // IP literal, or a host with spaces or characters that never occur in

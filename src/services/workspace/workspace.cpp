@@ -46,7 +46,8 @@ bool isGenuinelySystem(const WorkItem& item)
         return path == selfPath();
     if (path.startsWith(QLatin1String("c:\\windows\\")))
         return true;
-    if (item.key() == QLatin1String("snippingtool") && path.contains(QLatin1String("\\windowsapps\\microsoft.screensketch")))
+    if (item.key() == QLatin1String("snippingtool") &&
+        path.contains(QLatin1String("\\windowsapps\\microsoft.screensketch")))
         return true;
     if (item.key() == QLatin1String("taskmgr") && path.contains(QLatin1String("\\windows\\system32\\")))
         return true;
