@@ -24,10 +24,11 @@ QString tabsMessage(int count, int variant)
     for (int i = 0; i < count; ++i) {
         tabs.append(QJsonObject{
             {QStringLiteral("id"), 1000 + i},
-            {QStringLiteral("url"), QStringLiteral("https://docs.example.org/guide/chapter-%1/section-%2?view=full#part-%3")
-                                        .arg(i)
-                                        .arg(variant)
-                                        .arg(i % 7)},
+            {QStringLiteral("url"),
+             QStringLiteral("https://docs.example.org/guide/chapter-%1/section-%2?view=full#part-%3")
+                 .arg(i)
+                 .arg(variant)
+                 .arg(i % 7)},
             {QStringLiteral("title"), QStringLiteral("Chapter %1, section %2 — Study guide").arg(i).arg(variant)},
             {QStringLiteral("active"), i == 0},
             {QStringLiteral("audible"), false},
@@ -130,7 +131,8 @@ qint64 sendOversizedFrame(quint64 length, bool& stillConnected, benchmark::State
     quint64 sent = 0;
     spinUntil(
         [&] {
-            while (sent < length && client.bytesToWrite() < 512 * 1024 && client.state() == QAbstractSocket::ConnectedState) {
+            while (sent < length && client.bytesToWrite() < 512 * 1024 &&
+                   client.state() == QAbstractSocket::ConnectedState) {
                 const quint64 size = std::min<quint64>(piece.size(), length - sent);
                 client.write(piece.constData(), qint64(size));
                 sent += size;

@@ -28,7 +28,11 @@ form.addEventListener('submit', async (event) => {
   input.value = '';
   show(LinkState.connecting);
   await chrome.storage.local.set({ [CODE_KEY]: code });
-  await chrome.runtime.sendMessage({ kind: 'paired' });
+  try {
+    await chrome.runtime.sendMessage({ kind: 'paired' });
+  } catch {
+    // The service worker pairs on its next start instead.
+  }
 });
 
 chrome.storage.onChanged.addListener((changes, area) => {

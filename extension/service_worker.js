@@ -18,7 +18,10 @@ const KEEP_ALIVE_MS = 20_000;
 const WAKE_ALARM = 'quorvel-link';
 
 let socket = null;
+// Counts the sockets made, so an answer about an older one changes nothing.
+let generation = 0;
 let opening = false;
+let pastedWhileOpening = false;
 let failures = 0;
 let retryTimer = null;
 let tabsTimer = null;
@@ -43,10 +46,17 @@ function retrySoon() {
 async function connect({ pasted = false } = {}) {
   clearTimeout(retryTimer);
   retryTimer = null;
-  if (socket || opening) return;
+  if (opening) {
+    pastedWhileOpening ||= pasted;
+    return;
+  }
+  if (socket) return;
   opening = true;
   try {
-    const [stored, session] = await Promise.all([chrome.storage.local.get(CODE_KEY), chrome.storage.session.get(STATE_KEY)]);
+    const [stored, session] = await Promise.all([
+      chrome.storage.local.get(CODE_KEY),
+      chrome.storage.session.get(STATE_KEY),
+    ]);
     const code = stored[CODE_KEY];
     if (!code) {
       await setState(LinkState.unpaired);
@@ -56,10 +66,15 @@ async function connect({ pasted = false } = {}) {
   } finally {
     opening = false;
   }
+  if (pastedWhileOpening) {
+    pastedWhileOpening = false;
+    pairAgain();
+  }
 }
 
 function open(code) {
   const ws = new WebSocket(`${LINK}?code=${encodeURIComponent(code)}`);
+  const mine = ++generation;
   let opened = false;
   socket = ws;
 
@@ -81,7 +96,7 @@ function open(code) {
     socket = null;
     clearInterval(keepAliveTimer);
     if (!opened) {
-      diagnose(code);
+      diagnose(code, mine);
     } else if (event.reason === 'replaced') {
       setState(LinkState.connecting);
       retryIn(REPLACED_RETRY_MS);
@@ -93,13 +108,14 @@ function open(code) {
 }
 
 // A refused WebSocket says nothing about why; a plain request does.
-async function diagnose(code) {
+async function diagnose(code, mine) {
   let status = 0;
   try {
     status = (await fetch(`${CHECK}?code=${encodeURIComponent(code)}`, { cache: 'no-store' })).status;
   } catch {
     status = 0;  // nothing listening
   }
+  if (mine !== generation || socket) return;  // a newer code was pasted meanwhile
   if (status === 403) {
     // Retrying a wrong code would only lock the link; wait for a new one.
     await setState(LinkState.wrongCode);
@@ -131,7 +147,7 @@ async function sendTabs() {
   const tabs = await chrome.tabs.query({});
   send({
     type: 'tabs',
-    tabs: tabs.map((tab) => ({
+    tabs: tabs.filter((tab) => tab.id !== undefined && tab.id !== chrome.tabs.TAB_ID_NONE).map((tab) => ({
       id: tab.id,
       url: tab.url || tab.pendingUrl || '',
       title: tab.title ?? '',
@@ -177,15 +193,18 @@ chrome.tabs.onReplaced.addListener(tabsChanged);
 chrome.tabs.onAttached.addListener(tabsChanged);
 chrome.tabs.onDetached.addListener(tabsChanged);
 
-// The popup saved a code: drop the link made with the old one and pair again.
-chrome.runtime.onMessage.addListener((message, sender) => {
-  if (sender.id !== chrome.runtime.id || message?.kind !== 'paired') return;
+// Drops the link made with the old code and pairs with the one just saved.
+function pairAgain() {
   const old = socket;
   socket = null;
   old?.close();
   clearInterval(keepAliveTimer);
   failures = 0;
   setState(LinkState.connecting).then(() => connect({ pasted: true }));
+}
+
+chrome.runtime.onMessage.addListener((message, sender) => {
+  if (sender.id === chrome.runtime.id && message?.kind === 'paired') pairAgain();
 });
 
 // The browser may stop an idle service worker; the alarm brings it back.

@@ -95,9 +95,18 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     BrowserDriver browser;
     ASSERT_TRUE(browser.call(command("launch"), 60000).value(QStringLiteral("ok")).toBool());
 
-    // The code is pasted into the add-on's popup.
-    EXPECT_EQ(browser.call(command("pair", {{QStringLiteral("code"), code}})).value(QStringLiteral("state")),
-              QStringLiteral("connected"));
+    // A mistyped code is turned down and the popup says so; then the right
+    // code is pasted into the add-on's popup.
+    const QString wrong = code.left(7) + (code.endsWith(u'0') ? u'1' : u'0');
+    const auto pair = [&](const QString& given, const QString& expected) {
+        return browser
+            .call(command("pair", {{QStringLiteral("code"), given}, {QStringLiteral("expect"), expected}}))
+            .value(QStringLiteral("state"))
+            .toString();
+    };
+    EXPECT_EQ(pair(wrong, QStringLiteral("wrong-code")), QStringLiteral("wrong-code"));
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(pair(code, QStringLiteral("connected")), QStringLiteral("connected"));
     ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));
 
     // Tabs opened afterwards reach the link.

@@ -175,7 +175,8 @@ TEST_F(Messages, CloseAndNoticeAreSentWithTheirKeysInOrder)
     link->notice(7, QStringLiteral("Back to \"work\" ✓"));
     ASSERT_TRUE(waitUntil([this] { return addon.received().size() == 2; }));
     EXPECT_EQ(addon.received()[0], QStringLiteral(R"({"type":"close","tabId":7})"));
-    EXPECT_EQ(addon.received()[1], QStringLiteral(R"({"type":"notice","tabId":7,"text":"Back to \"work\" ✓","seconds":6})"));
+    EXPECT_EQ(addon.received()[1],
+              QStringLiteral(R"({"type":"notice","tabId":7,"text":"Back to \"work\" ✓","seconds":6})"));
 }
 
 TEST(ExtensionLinkAlone, SendingWithNobodyConnectedDoesNothing)
@@ -214,7 +215,8 @@ TEST(ExtensionLinkSecrecy, ThePairingCodeNeverReachesALogLine)
         addon.socket().sendBinaryMessage(secret.toLatin1());
         AddonPeer second;
         ASSERT_TRUE(second.open(link.port(), secret));
-        exchangeBytes(link.port(), {"GET /?code=" + secret.toLatin1() + " HTTP/1.1\r\nHost: " + host + "\r\nHost: x\r\n\r\n"});
+        exchangeBytes(link.port(),
+                      {"GET /?code=" + secret.toLatin1() + " HTTP/1.1\r\nHost: " + host + "\r\nHost: x\r\n\r\n"});
         exchange(link.port(), RawRequest{codeTarget(secret), host, QByteArray("https://a.example"), true});
         // A handshake the WebSocket server itself turns down.
         exchangeBytes(link.port(), {"GET /?code=" + secret.toLatin1() + " HTTP/1.1\r\nHost: " + host +

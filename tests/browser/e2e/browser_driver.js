@@ -51,12 +51,13 @@ async function launch() {
   return { extensionId };
 }
 
-async function pair({ code }) {
+// Pastes the code into the popup and waits for it to show the expected state.
+async function pair({ code, expect }) {
   const popup = await context.newPage();
   await popup.goto(`chrome-extension://${extensionId}/popup.html`);
   await popup.fill('#code', code);
   await popup.click('#pair');
-  await popup.waitForSelector('#status[data-state="connected"]', { timeout: 10000 });
+  await popup.waitForSelector(`#status[data-state="${expect}"]`, { timeout: 10000 });
   const state = await popup.getAttribute('#status', 'data-state');
   await popup.close();
   return { state };
