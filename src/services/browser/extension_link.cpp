@@ -24,7 +24,7 @@ const QString logPrefix = QStringLiteral("[Extension] ");
 // A peer that opens a connection and never finishes its request head is cut off.
 constexpr int headTimeoutMs = 10'000;
 
-// A closed connection tells a replaced add-on not to hurry back.
+// The close reason that tells a replaced add-on not to hurry back.
 const QString replacedReason = QStringLiteral("replaced");
 
 QByteArray statusResponse(int status, const char* reason)
