@@ -1,6 +1,7 @@
 #include "services/updater.h"
 
 #include "core/log.h"
+#include "services/updater_folder.h"
 #include "services/updater_transfer.h"
 
 #include <QCryptographicHash>
@@ -258,8 +259,8 @@ void Updater::fetchInstaller(const UpdateCheck& release, Progress onProgress, Do
         logLine(QStringLiteral("[Updater] download: no safe file name in ") + release.url);
         return answerLater(done, UpdateDownload{.message = didNotFinish});
     }
-    if (!QDir().mkpath(_downloadFolder)) {
-        logLine(QStringLiteral("[Updater] download: could not make the folder ") + _downloadFolder);
+    if (!makePrivateFolder(_downloadFolder)) {
+        logLine(QStringLiteral("[Updater] download: no private folder at ") + _downloadFolder);
         return answerLater(done, UpdateDownload{.message = didNotFinish});
     }
     const QString file = QDir::toNativeSeparators(_downloadFolder) + QDir::separator() + *name;

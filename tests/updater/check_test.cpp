@@ -151,7 +151,7 @@ TEST_F(ReleaseSiteTest, ConnectionThatBreaksOffIsAFailure)
 
 TEST_F(ReleaseSiteTest, NothingListeningIsAFailure)
 {
-    ReleaseServer closed(trusted);
+    ReleaseServer closed(certificates().trusted);
     ASSERT_TRUE(closed.start());
     const QString address = closed.address(QStringLiteral("/version.json"));
     closed.close();
@@ -160,7 +160,7 @@ TEST_F(ReleaseSiteTest, NothingListeningIsAFailure)
 
 TEST_F(ReleaseSiteTest, SiteWithAnUntrustedCertificateIsNotReached)
 {
-    ReleaseServer impostor(untrusted);
+    ReleaseServer impostor(certificates().untrusted);
     ASSERT_TRUE(impostor.start());
     impostor.serve(QStringLiteral("/version.json"), {.body = R"({"version":"0.4.0"})"});
     EXPECT_EQ(checkNow(updaterFor(impostor.address(QStringLiteral("/version.json")))),

@@ -11,6 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString didNotFinish = QStringLiteral("The download did not finish.");
@@ -170,17 +173,41 @@ TEST_F(DownloadTest, HostileFileNamesAreRefusedBeforeAnythingIsFetched)
     EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST_F(DownloadTest, DownloadFolderThatCannotBeMadeIsAFailure)
+TEST_F(DownloadTest, DownloadFolderMustBeAPrivateFolderOfThisUser)
 {
+    const QByteArray installer = "installer";
+    server.serve(QStringLiteral("/files/q.exe"), {.body = installer});
+    const UpdateCheck q = release(QStringLiteral("/files/q.exe"), sha256Of(installer));
+    const auto downloadInto = [&](const QString& folder) {
+        return downloadNow(Updater(QStringLiteral("0.3.11"), {.hosts = releaseHosts()}, folder), q);
+    };
+
+    // Cannot be made: a file stands in the way.
     const QString blocker = downloads.file(QStringLiteral("a file"));
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    const Updater blocked(QStringLiteral("0.3.11"), {.hosts = releaseHosts()}, blocker + QStringLiteral("/update"));
-    server.serve(QStringLiteral("/files/q.exe"), {.body = "x"});
-    EXPECT_EQ(downloadNow(blocked, release(QStringLiteral("/files/q.exe"), sha256Of("x"))),
-              UpdateDownload{.message = didNotFinish});
+    QFile(blocker).open(QIODevice::WriteOnly);
+    EXPECT_EQ(downloadInto(blocker + QStringLiteral("/update")), UpdateDownload{.message = didNotFinish});
+
+    // A link, which whoever made it could re-point between the check and the start.
+    const QString target = downloads.file(QStringLiteral("target"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::link(target, downloads.file(QStringLiteral("link"))));
+    EXPECT_EQ(downloadInto(downloads.file(QStringLiteral("link"))), UpdateDownload{.message = didNotFinish});
+    EXPECT_TRUE(server.requested().isEmpty());
+
+    // Ours but open to everyone: closed to others, then used.
+    const QString shared = downloads.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    EXPECT_EQ(downloadInto(shared).message, QString());
+    EXPECT_EQ(QFileInfo(shared).permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther),
+              QFile::Permissions());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to someone else";
+    const QString someoneElses = downloads.file(QStringLiteral("someone else's"));
+    ASSERT_TRUE(QDir().mkpath(someoneElses));
+    ASSERT_EQ(::chown(QFile::encodeName(someoneElses).constData(), 65534, 65534), 0);
+    EXPECT_EQ(downloadInto(someoneElses), UpdateDownload{.message = didNotFinish});
 }
 
 TEST(DownloadFolder, IsQuorvelUpdateInTheTemporaryFolder)

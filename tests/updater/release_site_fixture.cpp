@@ -8,19 +8,18 @@
 #include <memory>
 #include <optional>
 
-TestCertificate ReleaseSiteTest::trusted;
-TestCertificate ReleaseSiteTest::untrusted;
-
-void ReleaseSiteTest::SetUpTestSuite()
+const ReleaseSiteTest::Certificates& ReleaseSiteTest::certificates()
 {
-    if (!trusted.certificate.isNull())
-        return;
-    QTemporaryDir folder;
-    trusted = TestCertificate::generate(folder.path(), QStringLiteral("trusted"));
-    untrusted = TestCertificate::generate(folder.path(), QStringLiteral("untrusted"));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(trusted.certificate);
-    QSslConfiguration::setDefaultConfiguration(tls);
+    static const Certificates made = [] {
+        QTemporaryDir folder;
+        Certificates certificates{TestCertificate::generate(folder.path(), QStringLiteral("trusted")),
+                                  TestCertificate::generate(folder.path(), QStringLiteral("untrusted"))};
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificate(certificates.trusted.certificate);
+        QSslConfiguration::setDefaultConfiguration(tls);
+        return certificates;
+    }();
+    return made;
 }
 
 void ReleaseSiteTest::SetUp()

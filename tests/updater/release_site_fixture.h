@@ -31,7 +31,13 @@ inline void PrintTo(const UpdateDownload& download, std::ostream* out)
 // ("https" only, release hosts only, certificate checked) stay as they are.
 class ReleaseSiteTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
+    struct Certificates {
+        TestCertificate trusted;
+        TestCertificate untrusted;
+    };
+    // Made on first use, once the application exists; the first one is trusted from then on.
+    static const Certificates& certificates();
+
     void SetUp() override;
 
     // The release hosts the tests give the Updater; the server answers for the first two.
@@ -45,9 +51,6 @@ protected:
     static UpdateDownload downloadNow(const Updater& updater, const UpdateCheck& release,
                                       QList<double>* progress = nullptr);
 
-    static TestCertificate trusted;
-    static TestCertificate untrusted;
-
-    ReleaseServer server{trusted};
+    ReleaseServer server{certificates().trusted};
     TempFolder downloads;
 };
