@@ -159,8 +159,7 @@ protected:
     void broke(const QString& detail) override { _fail(didNotFinish, detail); }
 
 private:
-    // Created or emptied only once the site has answered 200, so a refused
-    // request leaves an older file of that name alone until it is scrubbed.
+    // The file is created or emptied only once the site has answered 200.
     bool _openOnce()
     {
         if (_file.isOpen() || _file.open(QIODevice::WriteOnly | QIODevice::Truncate))
