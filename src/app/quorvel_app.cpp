@@ -4,6 +4,7 @@
 #include "app/service_container.h"
 #include "data/store.h"
 #include "services/browser/extension_link.h"
+#include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
 
 #include <QLabel>
@@ -24,6 +25,8 @@ void QuorvelApp::start()
     connect(&session, &FocusSession::changed, this, &QuorvelApp::_showPhase);
     if (const auto live = _services.store().liveSession())
         session.resume(*live);
+    else
+        _services.phoneLink().clearLeftover();
     _showPhase();
 }
 

@@ -1,11 +1,16 @@
 #include "app/service_container.h"
 
+#include "build_settings.h"
+#include "core/test_run.h"
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/store.h"
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
+#include "services/monitor/face_monitor_service.h"
 #include "services/notify.h"
+#include "services/phone/firestore_transport.h"
+#include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
 
 #include <stdexcept>
@@ -53,6 +58,32 @@ ExtensionLink& ServiceContainer::extensionLink()
     return *_extensionLink;
 }
 
+FaceMonitorService& ServiceContainer::camera()
+{
+    // The session compares the monitor's instants with its own now: one clock for both.
+    if (!_camera)
+        _camera = std::make_unique<FaceMonitorService>(_clock);
+    return *_camera;
+}
+
+PhoneLink& ServiceContainer::phoneLink()
+{
+    if (!_phoneLink) {
+        Settings& stored = settings();
+        std::unique_ptr<FirestoreTransport> transport;
+        if (!isTestRun()) {
+            transport = std::make_unique<FirestoreTransport>(QString::fromLatin1(build_settings::firestoreEndpoint),
+                                                             QString::fromLatin1(build_settings::firestoreProject),
+                                                             QString::fromLatin1(build_settings::firestoreDatabase),
+                                                             _clock);
+        }
+        _phoneLink = std::make_unique<PhoneLink>(
+            std::move(transport), [&stored] { return stored.phoneKey(); },
+            [&stored](const QString& key) { stored.setPhoneKey(key); }, _clock);
+    }
+    return *_phoneLink;
+}
+
 FocusSession& ServiceContainer::focusSession()
 {
     if (!_focusSession) {
@@ -60,6 +91,8 @@ FocusSession& ServiceContainer::focusSession()
             .store = store(),
             .settings = settings(),
             .clock = _clock,
+            .camera = &camera(),
+            .phone = &phoneLink(),
             .journal = &journal(),
             .notify = [](const QString& text) { notify(text); },
         });

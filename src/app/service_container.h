@@ -7,8 +7,10 @@
 
 class Clock;
 class ExtensionLink;
+class FaceMonitorService;
 class FocusSession;
 class Journal;
+class PhoneLink;
 class Settings;
 class Store;
 
@@ -39,6 +41,9 @@ public:
     bool darkMode();
     // The pairing code is made once, at the first start, and kept in settings.
     ExtensionLink& extensionLink();
+    FaceMonitorService& camera();
+    // Publishes nothing in a test run: it is built without a transport then.
+    PhoneLink& phoneLink();
     FocusSession& focusSession();
 
 private:
@@ -49,5 +54,7 @@ private:
     std::unique_ptr<Settings> _settings;
     std::optional<bool> _darkMode;
     std::unique_ptr<ExtensionLink> _extensionLink;
+    std::unique_ptr<FaceMonitorService> _camera;
+    std::unique_ptr<PhoneLink> _phoneLink;
     std::unique_ptr<FocusSession> _focusSession;
 };

@@ -1,6 +1,7 @@
 #include "services/monitor/face_monitor_service.h"
 
 #include "core/log.h"
+#include "core/test_run.h"
 #include "services/monitor/face_monitor_process.h"
 
 #include <QFileInfo>
@@ -25,11 +26,6 @@ const QString noUsableVideo = QStringLiteral("Webcam opened no usable video");
 const QString webcamStopped = QStringLiteral("Webcam stopped");
 const QString keepsStopping = QStringLiteral("Webcam keeps stopping");
 const QString webcamError = QStringLiteral("Webcam error");
-
-bool isTestRun()
-{
-    return qEnvironmentVariable("QUORVEL_TEST") == QLatin1String("true");
-}
 
 // The text before the first line break.
 QString firstLine(const QString& text)

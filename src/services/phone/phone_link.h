@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/phone/phone_state.h"
-#include "services/phone/step_chain.h"
+#include "core/step_chain.h"
 #include "services/session/session_collaborators.h"
 
 #include <QDateTime>

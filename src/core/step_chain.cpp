@@ -1,4 +1,4 @@
-#include "services/phone/step_chain.h"
+#include "core/step_chain.h"
 
 void StepChain::add(Step step)
 {
