@@ -20,9 +20,31 @@
 // Collaborators that only record what the session asked of them.
 struct RecordingGuard : SessionGuard {
     QStringList calls;
-    void startGettingReady(const QString& what) override { calls << QStringLiteral("startGettingReady:") + what; }
+    // Like the real guard, it holds a list from getting ready until stop.
+    std::optional<Workspace> list;
+    TextMap keptReasons;
+    QList<WorkItem> shown;
+    void startGettingReady(const QString& what) override
+    {
+        calls << QStringLiteral("startGettingReady:") + what;
+        list.emplace();
+    }
     void lockIn() override { calls << QStringLiteral("lockIn"); }
-    void stop() override { calls << QStringLiteral("stop"); }
+    void resumeLocked(const Workspace& workspace, const QString& what, const TextMap& kept) override
+    {
+        calls << QStringLiteral("resumeLocked:") + what;
+        list = workspace;
+        keptReasons = kept;
+    }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        list.reset();
+    }
+    const Workspace* workspace() const override { return list ? &*list : nullptr; }
+    const TextMap& kept() const override { return keptReasons; }
+    int passesLeft() const override { return list ? list->passesLeft() : Workspace::passesPerSession; }
+    const QList<WorkItem>& allowedItems() const override { return shown; }
 };
 
 struct RecordingCamera : SessionCamera {

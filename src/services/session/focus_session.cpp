@@ -206,7 +206,28 @@ void FocusSession::_saveTimer()
 
 void FocusSession::saveWorkspace()
 {
-    // The guard's workspace is stored once the guard exists; without one there is nothing to keep.
+    const Workspace* workspace = _guard ? _guard->workspace() : nullptr;
+    if (!_sessionId || !workspace)
+        return;
+    _store.saveWorkspace(*_sessionId, workspace->allowedJson(), encodeTextMap(_guard->kept()), workspace->pathsJson(),
+                         workspace->unlocksUsed());
+}
+
+int FocusSession::_guardUnlocksUsed() const
+{
+    const Workspace* workspace = _guard ? _guard->workspace() : nullptr;
+    return workspace ? workspace->unlocksUsed() : _unlocksUsed;
+}
+
+int FocusSession::unlocksLeft() const
+{
+    return _guard ? _guard->passesLeft() : Workspace::passesPerSession;
+}
+
+const QList<WorkItem>& FocusSession::allowed() const
+{
+    static const QList<WorkItem> none;
+    return _guard ? _guard->allowedItems() : none;
 }
 
 void FocusSession::_startCamera()
@@ -372,13 +393,15 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
         _settings.setActiveBlockId(QString());
     if (_sessionId) {
         _store.heartbeat(*_sessionId, wholeSeconds(_pausedTotal));
-        _store.endSession(*_sessionId, wholeSeconds(_awayTotal), finished, _phoneEvents, _unlocksUsed);
+        _store.endSession(*_sessionId, wholeSeconds(_awayTotal), finished, _phoneEvents, _guardUnlocksUsed());
     }
     _writeLogs(excuse, finished, startedAt);
     _countBanked();
     _checkAnchor();
     if (_camera)
         _camera->stop();
+    // Read before the guard forgets its list, so the done screen keeps the count.
+    _unlocksUsed = _guardUnlocksUsed();
     if (_guard)
         _guard->stop();
     if (_phone)
@@ -462,6 +485,11 @@ void FocusSession::resume(const SessionRow& row)
     _pausedTotal = seconds(row.pausedSeconds);
     if (!row.pauseStartedAt && row.lastSeenAt)
         _standStill(between(*row.lastSeenAt, _clock.now()));
+    if (_guard) {
+        const Workspace workspace = Workspace::restore(decodeTextMap(row.allowedJson), row.unlocksUsed,
+                                                       decodeTextMap(row.pathsJson));
+        _guard->resumeLocked(workspace, _what, decodeTextMap(row.keptJson));
+    }
     _phase = FocusPhase::locked;
     _publish(left(), _settings.phoneKey());
     if (_companion)

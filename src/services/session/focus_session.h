@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -84,8 +85,13 @@ public:
     int phoneEvents() const { return _phoneEvents; }
     bool phoneJustSeen() const { return _phoneInHand; }
     Duration awayTotal() const { return _awayTotal; }
+    const std::optional<QDateTime>& awaySince() const { return _awaySince; }
     Duration pausedTotal() const { return _pausedTotal; }
     int unlocksUsed() const { return _unlocksUsed; }
+    // The guard's passes left; both while it has no list.
+    int unlocksLeft() const;
+    // What is on the session's list, as the guard shows it.
+    const QList<WorkItem>& allowed() const;
     int focusedMinutes() const { return _focusedMinutes; }
     int bankedMinutes() const { return _bankedMinutes; }
     // The certificate signed when this session ended, if it met the day's anchor.
@@ -113,6 +119,8 @@ private:
     void _writeLogs(const std::optional<QString>& excuse, bool finished, const std::optional<QDateTime>& startedAt);
     void _checkAnchor();
     int _focusLimit() const;
+    // The guard's count while it holds the list; afterwards the copy kept at stop.
+    int _guardUnlocksUsed() const;
     void _publish(Duration left, const QString& resumeKey = QString());
 
     Store& _store;

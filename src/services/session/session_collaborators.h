@@ -4,7 +4,11 @@
 // sees each through one of these small interfaces, so it builds and runs (and
 // is tested) without them; an absent collaborator reads as "nothing there".
 
+#include "services/workspace/work_item.h"
+#include "services/workspace/workspace.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -50,5 +54,17 @@ public:
     virtual ~SessionGuard() = default;
     virtual void startGettingReady(const QString& what) = 0;
     virtual void lockIn() = 0;
+    // Takes over the list of a session restored from its row, with the
+    // reasons the user gave for the items they argued onto it.
+    virtual void resumeLocked(const Workspace& workspace, const QString& what, const TextMap& kept) = 0;
+    // Forgets the session's list.
     virtual void stop() = 0;
+
+    // The session's list; none while no session runs.
+    virtual const Workspace* workspace() const = 0;
+    // Id of each item added to the work with a reason, to that reason.
+    virtual const TextMap& kept() const = 0;
+    virtual int passesLeft() const = 0;
+    // What is on the list as it is shown, with current window titles.
+    virtual const QList<WorkItem>& allowedItems() const = 0;
 };

@@ -1,0 +1,115 @@
+// One locked tick of the workspace guard with 50 windows and 300 tabs, the
+// add-on connected over a real loopback socket. The desktop queries answer
+// from prepared lists, so the figure is the guard's own work.
+#include "services/browser/extension_link.h"
+#include "services/workspace/workspace_guard.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebSocket>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+const QString code = QStringLiteral("40817263");
+
+bool spinUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// A study desktop: editors, viewers, terminals and ten browser windows
+// whose titles are those of their active tabs.
+QList<WindowInfo> desktopWindows()
+{
+    QList<WindowInfo> windows;
+    const char* programs[] = {"code", "evince", "xterm", "libreoffice", "gimp", "anki", "zotero", "okular"};
+    for (int i = 0; i < 40; ++i) {
+        const QString program = QString::fromUtf8(programs[i % 8]);
+        windows.append(WindowInfo{WindowHandle(0x100 + i), QStringLiteral("%1 window %2").arg(program).arg(i),
+                                  program, QStringLiteral("/usr/bin/") + program, i % 10 == 9});
+    }
+    for (int i = 0; i < 10; ++i)
+        windows.append(WindowInfo{WindowHandle(0x200 + i), QStringLiteral("Tab %1 linear algebra - Chromium").arg(i * 30),
+                                  QStringLiteral("chromium"), QStringLiteral("/usr/lib/chromium/chromium"), false});
+    return windows;
+}
+
+QString tabsMessage()
+{
+    const char* hosts[] = {"en.wikipedia.org/wiki/Page_%1", "docs.python.org/3/library/m%1.html",
+                           "github.com/quorvel/notes/pull/%1", "stackoverflow.com/questions/%1",
+                           "www.youtube.com/watch?v=lecture%1", "khanacademy.org/math/unit-%1"};
+    QJsonArray tabs;
+    for (int i = 0; i < 300; ++i) {
+        tabs.append(QJsonObject{{QStringLiteral("id"), i + 1},
+                                {QStringLiteral("url"), QStringLiteral("https://") + QString::fromUtf8(hosts[i % 6]).arg(i)},
+                                {QStringLiteral("title"), QStringLiteral("Tab %1 linear algebra").arg(i)},
+                                {QStringLiteral("active"), i % 30 == 0}});
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("tabs")},
+                                                        {QStringLiteral("tabs"), tabs}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+void LockedCheck(benchmark::State& state)
+{
+    ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    ExtensionLink link(code, 0, clock);
+    link.start();
+    QWebSocket addon(QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop"));
+    addon.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?code=%2").arg(link.port()).arg(code)));
+    if (!spinUntil([&] { return link.connected(); })) {
+        state.SkipWithError("the add-on could not connect");
+        return;
+    }
+    addon.sendTextMessage(QStringLiteral(R"({"type":"hello","browser":"Chrome"})"));
+    addon.sendTextMessage(tabsMessage());
+    if (!spinUntil([&] { return link.tabs().size() == 300; })) {
+        state.SkipWithError("the tabs did not arrive");
+        return;
+    }
+
+    QList<WindowInfo> windows = desktopWindows();
+    GuardDesktop desktop{[&] { return std::optional<WindowInfo>(windows.first()); }, [&] { return windows; },
+                         [](WindowHandle) {}, [](WindowHandle) {}};
+    WorkspaceGuard guard(link, clock, desktop, std::chrono::hours(1));
+    guard.startGettingReady(QStringLiteral("Linear algebra"));
+    guard.lockIn();
+    // Newcomers after lock-in: one is asked about (and never answered), the
+    // others are put away every tick from then on.
+    guard.askUser = [](const Intruder&, WorkspaceGuard::AnswerDone) {};
+    for (int i = 0; i < 3; ++i)
+        windows.append(WindowInfo{WindowHandle(0x300 + i), QStringLiteral("Game %1").arg(i), QStringLiteral("steam"),
+                                  QStringLiteral("/usr/games/steam"), false});
+    clock.advanceSecs(1);
+    guard.check(clock.now());
+    for (auto _ : state) {
+        clock.advanceMs(1000);
+        guard.check(clock.now());
+    }
+    state.counters["allowed"] = double(guard.allowedItems().size());
+}
+
+}  // namespace
+
+BENCHMARK(LockedCheck)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
