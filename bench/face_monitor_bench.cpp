@@ -53,4 +53,3 @@ BENCHMARK_CAPTURE(BM_HandleLine, plainText, "Loading model weights...");
 
 }  // namespace
 
-BENCHMARK_MAIN();

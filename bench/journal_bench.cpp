@@ -38,4 +38,3 @@ BENCHMARK(BM_LogSessionAfterDays)->Arg(365)->Arg(3650)->Iterations(200)->Unit(be
 
 }  // namespace
 
-BENCHMARK_MAIN();

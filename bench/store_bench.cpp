@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "data/store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,12 +25,3 @@ static void HeartbeatAndWorkspaceSave(benchmark::State& state)
     }
 }
 BENCHMARK(HeartbeatAndWorkspaceSave)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -77,4 +77,3 @@ BENCHMARK(BM_ItemForPageAndCheck)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
