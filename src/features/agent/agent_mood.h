@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/clock.h"
+
+#include <QHash>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // Nubbo's fifteen moods. The order is fixed, and the names are part of what the
 // phone reads, so neither changes without the phone app changing too.
@@ -54,3 +59,65 @@ inline QString agentMoodName(AgentMood mood)
     }
     return {};
 }
+
+// What Nubbo shows at one moment: a mood and two lines, the headline above the
+// smaller detail.
+struct AgentState {
+    AgentMood mood;
+    QString headline;
+    QString detail;
+
+    bool operator==(const AgentState&) const = default;
+};
+
+class FocusSession;
+class Settings;
+class WorkItem;
+
+// What Nubbo remembers during a run: a little about earlier sessions, the item
+// the user is being asked about right now, and the line it picked for each
+// kind of length, so a line does not change every time a screen redraws.
+class AgentMemory {
+public:
+    // The three values come from the "last_context", "longest_finished" and
+    // "sessions_finished" settings. `clock` is the one the session runs on.
+    AgentMemory(QString lastContext, int longestFinished, int sessionsFinished,
+                const Clock& clock = SystemClock::instance());
+
+    // Before the next session: the finished session has updated the settings.
+    void refresh(Settings& settings);
+
+    // The unlock question about an item opens, and closes (whatever the answer).
+    void sawIntruder(const QString& title) { _currentIntruder = title; }
+    void clearIntruder() { _currentIntruder.reset(); }
+
+    const QString& lastContext() const { return _lastContext; }
+    int longestFinished() const { return _longestFinished; }
+    int sessionsFinished() const { return _sessionsFinished; }
+    const std::optional<QString>& currentIntruder() const { return _currentIntruder; }
+    const Clock& clock() const { return _clock; }
+
+    // The line last chosen for each kind of length ("short", "long", "huge").
+    // Never cleared during a run.
+    QHash<QString, QString>& picks() { return _picks; }
+    // Only chooses lines: a plain generator seeded by the system, not by us.
+    QRandomGenerator& random() { return _random; }
+
+private:
+    QString _lastContext;
+    int _longestFinished;
+    int _sessionsFinished;
+    const Clock& _clock;
+    std::optional<QString> _currentIntruder;
+    QHash<QString, QString> _picks;
+    QRandomGenerator _random = QRandomGenerator::securelySeeded();
+};
+
+// Nubbo's mood and lines for the session as it is now. `pendingMinutes` is the
+// length the user is choosing on the setup screen, when there is one. Reading
+// it as often as a screen redraws gives the same answer every time.
+AgentState readAgent(const FocusSession& session, AgentMemory& memory,
+                     std::optional<int> pendingMinutes = std::nullopt);
+
+// The headline of the unlock question about an item.
+QString agentAsks(const WorkItem& item);
