@@ -4,6 +4,7 @@
 #include "services/workspace/distractions.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -57,6 +58,15 @@ std::optional<QString> pathOf(const WindowInfo& window)
     return window.path;
 }
 
+// Interpreters show up under their version on Linux ("python3.11").
+bool isHostProcess(const QString& proc)
+{
+    if (hostProcesses().contains(proc))
+        return true;
+    static const QRegularExpression versionedPython(QStringLiteral("^python[0-9.]+$"));
+    return versionedPython.match(proc).hasMatch();
+}
+
 WorkItem appItem(const QString& proc, const WindowInfo& window)
 {
     const auto browser = browserNames().constFind(proc);
@@ -65,7 +75,7 @@ WorkItem appItem(const QString& proc, const WindowInfo& window)
     const QString title = window.title.isEmpty() ? proc : window.title;
     if (proc.isEmpty())
         return WorkItem(ItemKind::app, QStringLiteral("unknown~") + slugOf(window.title), title, pathOf(window));
-    if (hostProcesses().contains(proc))
+    if (isHostProcess(proc))
         return WorkItem(ItemKind::app, proc + u'~' + slugOf(window.title), title, pathOf(window));
     return itemForApp(proc, title, pathOf(window));
 }
@@ -552,6 +562,8 @@ void WorkspaceGuard::_lock(const QDateTime& now)
 
     // 3. Passes that ran out.
     const QStringList expired = _workspace->expiredGrants(now);
+    QSet<qint64> closedTabs;
+    QSet<WindowHandle> closedWindows;
     for (const QString& id : expired) {
         for (const Intruder& candidate : candidates) {
             if (candidate.item.id() != id)
@@ -559,6 +571,10 @@ void WorkspaceGuard::_lock(const QDateTime& now)
             // Closing also starts the item's ten quiet minutes.
             _close(candidate,
                    QStringLiteral("the ") + itemKindName(candidate.item.kind()) + QStringLiteral(" pass ran out"), now);
+            if (candidate.tabId)
+                closedTabs.insert(*candidate.tabId);
+            else
+                closedWindows.insert(*candidate.handle);
         }
     }
     if (!expired.isEmpty()) {
@@ -600,13 +616,21 @@ void WorkspaceGuard::_lock(const QDateTime& now)
     const quint64 generation = _generation;
     bool askedThisTick = false;
     for (const Intruder* candidate : needed) {
+        // The tab a question is about stays open until it is answered: a
+        // pass for a tab closed meanwhile would be a pass for nothing.
+        if (_asking && candidate->tabId && candidate->tabId == _askedTab)
+            continue;
         const QString key = decisionKey(candidate->item);
         if (const auto decided = _decidedAt.constFind(key); decided != _decidedAt.cend()) {
             const bool askAgain = between(*decided, now) >= decisionStands && _inFront(*candidate, active);
             if (!askAgain) {
                 if (candidate->handle)
                     _forgetIntruder(*candidate->handle);
-                _putAway(*candidate);
+                // What a pass's end closed a moment ago needs no second close.
+                const bool closedNow = candidate->tabId ? closedTabs.contains(*candidate->tabId)
+                                                        : closedWindows.contains(*candidate->handle);
+                if (!closedNow)
+                    _putAway(*candidate);
                 continue;
             }
         }
@@ -670,6 +694,8 @@ void WorkspaceGuard::_setAsking(bool asking)
     if (_asking == asking)
         return;
     _asking = asking;
+    if (!asking)
+        _askedTab.reset();
     Q_EMIT changed();
 }
 
@@ -678,6 +704,7 @@ void WorkspaceGuard::_ask(const Intruder& candidate)
     if (!askUser)
         return;
     _setAsking(true);
+    _askedTab = candidate.tabId;
     const quint64 generation = _generation;
     if (candidate.handle)
         _desktop().minimize(*candidate.handle);

@@ -65,7 +65,7 @@ struct GuardDesktop {
 // it is a key here.
 const QHash<QString, QString>& browserNames();
 // Programs that run other programs, so their process name says nothing about
-// what a window of theirs is.
+// what a window of theirs is. Versioned interpreters ("python3.11") count too.
 const QSet<QString>& hostProcesses();
 
 // Keeps a session to its list. While the user gets ready it gathers what is
@@ -190,6 +190,7 @@ private:
     QSet<QString> _notOnListIds;
     QSet<QString> _dropped;
     bool _asking = false;
+    std::optional<qint64> _askedTab;
     QHash<QString, QDateTime> _decidedAt;
     QSet<QString> _caughtKeys;
     // Windows put away while they could not be asked about, in the order

@@ -1,0 +1,188 @@
+// Getting ready: what is open is gathered onto the list, and what looks like
+// a distraction is held back under "Not going on the list".
+#include "guard/guard_fixture.h"
+
+#include "support/event_loop.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+struct Window {
+    const char* process;
+    const char* title;
+    const char* path = "";
+};
+
+struct Tab {
+    qint64 id;
+    const char* url;
+    const char* title;
+};
+
+}  // namespace
+
+TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
+{
+    struct Case {
+        const char* name;
+        const char* addonBrowser;  // nullptr: no add-on
+        std::vector<Window> windows;
+        std::vector<Tab> tabs;
+        QStringList allowed;
+        QStringList held;
+    } cases[] = {
+        {"without the add-on a browser is one app item",
+         nullptr,
+         {{"chrome", "Eigenvalues - Wikipedia - Google Chrome"}, {"code", "main.cpp - Code"}},
+         {},
+         {"app:chrome | Chrome", "app:code | main.cpp - Code"},
+         {}},
+        {"with the add-on each tab is an item; unseen and private windows are held back",
+         "Chrome",
+         {{"chrome", "Eigenvalues - Wikipedia - Google Chrome"},
+          {"chrome", "Inbox (3) - Google Chrome"},
+          {"chrome.exe", "New Tab - Google Chrome (Incognito)"}},
+         {{1, "https://en.wikipedia.org/wiki/Eigenvalues", "Eigenvalues - Wikipedia"},
+          {2, "https://docs.python.org/3/library/", "The Python Standard Library"}},
+         {"site:en.wikipedia.org | en.wikipedia.org", "site:docs.python.org | docs.python.org"},
+         {"app:chrome~unseen | Chrome window the add-on can't see", "app:chrome~private | Chrome private window"}},
+        {"distractions are held back; a video about the subject goes on",
+         "Chrome",
+         {{"discord", "Discord"}},
+         {{1, "https://www.reddit.com/r/learnmath/", "learnmath"},
+          {2, "https://www.youtube.com/watch?v=CatsCats01", "Funny cats compilation"},
+          {3, "https://www.youtube.com/watch?v=EigenVec02", "Eigenvalues and eigenvectors, visually"}},
+         {"video:eigenvec02 | Eigenvalues and eigenvectors, visually"},
+         {"app:discord | Discord", "site:reddit.com | reddit.com", "video:catscats01 | Funny cats compilation"}},
+        {"a host program's windows are told apart by title; an unknown program by its title alone",
+         nullptr,
+         {{"java", "IntelliJ IDEA - thesis"},
+          {"java", "JabRef: refs.bib"},
+          {"python3.11", "Figure 1"},
+          {"", "Untitled tool 3"}},
+         {},
+         {"app:java~intellij-idea | IntelliJ IDEA - thesis", "app:java~jabref-refs | JabRef: refs.bib",
+          "app:python3.11~figure-1 | Figure 1", "app:unknown~untitled-tool | Untitled tool 3"},
+         {}},
+        {"a system program at its system path is never listed; elsewhere it is suspect",
+         nullptr,
+         {{"explorer.exe", "Documents", "C:\\Windows\\explorer.exe"},
+          {"explorer", "Explorer (portable)", "/home/ana/tools/explorer"}},
+         {},
+         {},
+         {"app:explorer | Explorer (portable)"}},
+        {"an add-on in Brave covers Brave only; Firefox is never covered",
+         "Brave",
+         {{"chrome", "Docs - Google Chrome"}, {"firefox-esr", "Mozilla Firefox"}, {"brave", "Wikipedia - Brave"}},
+         {{7, "https://en.wikipedia.org/", "Wikipedia"}},
+         {"app:chrome | Chrome", "app:firefox-esr | Firefox", "site:en.wikipedia.org | en.wikipedia.org"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.windows.clear();
+        for (const Window& w : c.windows)
+            show(QString::fromUtf8(w.process), QString::fromUtf8(w.title), QString::fromUtf8(w.path));
+        desktop.front = desktop.windows.first().handle;
+        if (c.addonBrowser) {
+            connectAddon(QString::fromUtf8(c.addonBrowser));
+            QList<BrowserTab> tabs;
+            for (const Tab& t : c.tabs)
+                tabs.append(BrowserTab{t.id, QString::fromUtf8(t.url), QString::fromUtf8(t.title), false});
+            showTabs(tabs);
+        }
+
+        guard->startGettingReady(QStringLiteral("Linear algebra: eigenvalues"));
+        EXPECT_EQ(idsAndTitles(guard->allowedItems()), c.allowed);
+        EXPECT_EQ(idsAndTitles(guard->notOnListItems()), c.held);
+
+        guard->stop();
+        if (c.addonBrowser)
+            disconnectAddon();
+        clock.advanceSecs(120);  // past the add-on's grace minute
+    }
+}
+
+TEST_F(GuardFixture, DroppedItemsStayOffAndJustifiedOnesGoOnWithTheirReason)
+{
+    const WindowHandle code = show(QStringLiteral("code"), QStringLiteral("notes.md - Code"));
+    show(QStringLiteral("discord"), QStringLiteral("Discord"));
+    guard->startGettingReady(QStringLiteral("Chemistry"));
+    ASSERT_EQ(ids(guard->allowedItems()), QStringList{"app:code"});
+    const WorkItem codeItem = guard->allowedItems().first();
+    const WorkItem discord = guard->notOnListItems().first();
+
+    guard->drop(codeItem);
+    tick(3);
+    ASSERT_TRUE(desktop.find(code));
+    EXPECT_TRUE(guard->allowedItems().isEmpty());
+
+    EXPECT_FALSE(guard->justify(discord, QStringLiteral("it is for the study group")));
+    EXPECT_EQ(ids(guard->notOnListItems()), QStringList{"app:discord"});
+    EXPECT_TRUE(guard->justify(discord, QStringLiteral("  The study group shares the lab answers in this channel today ")));
+    EXPECT_EQ(ids(guard->allowedItems()), QStringList{"app:discord"});
+    EXPECT_TRUE(guard->notOnListItems().isEmpty());
+    EXPECT_EQ(guard->kept(),
+              (TextMap{{"app:discord", "The study group shares the lab answers in this channel today"}}));
+
+    // Justifying a dropped item brings it back.
+    EXPECT_TRUE(guard->justify(codeItem, goodReason));
+    tick();
+    EXPECT_EQ(ids(guard->allowedItems()), (QStringList{"app:discord", "app:code"}));
+}
+
+TEST_F(GuardFixture, AnItemNoLongerOnScreenIsListedUnderItsWholeId)
+{
+    connectAddon();
+    showTabs({BrowserTab{4, QStringLiteral("mailto:tutor@example.edu"), QStringLiteral("Write"), true}});
+    guard->startGettingReady(QStringLiteral("Chemistry"));
+    showTabs({});
+    tick();
+    ASSERT_EQ(idsAndTitles(guard->allowedItems()), QStringList{"site:mailto: | mailto: page"});
+    const WorkItem rebuilt = guard->allowedItems().first();
+    EXPECT_EQ(rebuilt.key(), QStringLiteral("mailto:"));
+
+    guard->drop(rebuilt);
+    EXPECT_TRUE(guard->allowedItems().isEmpty());
+    EXPECT_FALSE(guard->workspace()->isAllowed(QStringLiteral("site:mailto:")));
+}
+
+TEST_F(GuardFixture, OnlyAChangeOfTheListsIsAnnounced)
+{
+    const WindowHandle code = show(QStringLiteral("code"), QStringLiteral("notes.md - Code"));
+    guard->startGettingReady(QStringLiteral("Chemistry"));
+    QSignalSpy changed(guard.get(), &WorkspaceGuard::changed);
+    tick(3);
+    EXPECT_EQ(changed.count(), 0);
+
+    // The list shows a window's current title.
+    desktop.find(code)->title = QStringLiteral("lab.md - Code");
+    tick();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(idsAndTitles(guard->allowedItems()), QStringList{"app:code | lab.md - Code"});
+}
+
+TEST_F(GuardFixture, CoveredBrowserWindowsStandForNothingDuringTheAddonsGraceMinute)
+{
+    connectAddon();
+    show(QStringLiteral("chrome"), QStringLiteral("Eigenvalues - Wikipedia - Google Chrome"));
+    showTabs({BrowserTab{1, QStringLiteral("https://en.wikipedia.org/wiki/Eigenvalues"),
+                         QStringLiteral("Eigenvalues - Wikipedia"), true}});
+    EXPECT_EQ(guard->onScreen().size(), size_t(1));  // the tab; its window stands for nothing
+    disconnectAddon();
+
+    struct Case {
+        int secondsAfter;
+        QStringList ids;
+    } cases[] = {{0, {}}, {59, {}}, {60, {"app:chrome"}}};
+    const QDateTime lost = clock.now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondsAfter);
+        clock.set(lost.addSecs(c.secondsAfter));
+        QStringList seen;
+        for (const Intruder& candidate : guard->onScreen())
+            seen << candidate.item.id();
+        EXPECT_EQ(seen, c.ids);
+    }
+}

@@ -1,0 +1,400 @@
+// The lock loop: what is not on the list is asked about once, put away
+// otherwise, and decisions stand for ten minutes.
+#include "guard/guard_fixture.h"
+
+#include "support/event_loop.h"
+
+using namespace std::chrono;
+
+namespace {
+
+BrowserTab tab(qint64 id, const char* url, bool active = false)
+{
+    return BrowserTab{id, QString::fromUtf8(url), QStringLiteral("Tab %1").arg(id), active};
+}
+
+const QString closedBecause = QStringLiteral("Quorvel closed this — ");
+
+}  // namespace
+
+TEST_F(GuardFixture, AnIgnoredWindowIsAskedAboutOnceAndKeptDownForTenMinutes)
+{
+    show(QStringLiteral("code"), QStringLiteral("notes.md - Code"));
+    startLocked();
+    const WindowHandle game = show(QStringLiteral("steam"), QStringLiteral("Steam"));
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:steam"));
+    EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{game});  // out of the way while asked about
+    EXPECT_TRUE(guard->asking());
+    EXPECT_EQ(caught, 1);
+
+    tick(44);
+    questions[0].answer(closeIt());  // the dialog timed out
+    EXPECT_FALSE(guard->asking());
+    const QDateTime decided = clock.now();
+
+    // Brought back within the ten minutes, it goes down again without a word.
+    desktop.minimised.clear();
+    unminimise(game);
+    tick();
+    EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{game});
+    clock.set(decided.addSecs(599));
+    unminimise(game);
+    guard->check(clock.now());
+    EXPECT_EQ(desktop.minimised.size(), size_t(2));
+
+    // After ten minutes it is asked about again, but only when in front.
+    clock.set(decided.addSecs(600));
+    unminimise(game);
+    bringToFront(desktop.windows.first().handle);
+    guard->check(clock.now());
+    EXPECT_EQ(desktop.minimised.size(), size_t(3));
+    EXPECT_EQ(questions.size(), size_t(1));
+    unminimise(game);
+    guard->check(clock.now());
+    EXPECT_EQ(questions.size(), size_t(2));
+    EXPECT_EQ(caught, 1);  // caught once per session
+}
+
+TEST_F(GuardFixture, EveryAnswerToAQuestionAboutATab)
+{
+    struct Case {
+        const char* name;
+        std::optional<PermissionAnswer> answer;
+        QStringList messages;
+        bool onList;
+        int passesLeft;
+    } cases[] = {
+        {"no answer", std::nullopt, {"notice 1 " + closedBecause + "not part of this work.", "close 1"}, false, 2},
+        {"close it", closeIt(), {"notice 1 " + closedBecause + "not part of this work.", "close 1"}, false, 2},
+        {"a weak reason",
+         addToWork(QStringLiteral("need it need it need it need it")),
+         {"notice 1 " + closedBecause + "that wasn't a reason.", "close 1"},
+         false,
+         2},
+        {"a good reason", addToWork(goodReason), {}, true, 2},
+        {"a pass", pass(10), {}, false, 1},
+    };
+    connectAddon();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        showTabs({});
+        startLocked();
+        showTabs({tab(1, "https://news.example/today", true)});
+        tick();
+        ASSERT_EQ(questions.size(), size_t(1));
+        EXPECT_EQ(*questions[0].intruder.tabId, 1);
+        questions[0].answer(c.answer);
+        EXPECT_FALSE(guard->asking());
+        EXPECT_EQ(addonMessages(), c.messages);
+        EXPECT_EQ(guard->workspace()->isAllowed(QStringLiteral("site:news.example")), c.onList);
+        EXPECT_EQ(guard->passesLeft(), c.passesLeft);
+        tick();
+        EXPECT_EQ(questions.size(), size_t(1)) << "asked twice";
+        addonMessages();
+    }
+    EXPECT_EQ(keptItems, (std::vector<std::pair<QString, QString>>{{"site:news.example", goodReason}}));
+    EXPECT_EQ(passesGranted, (std::vector<std::pair<QString, int>>{{"site:news.example", 10}}));
+}
+
+TEST_F(GuardFixture, AnsweredWindowsComeBackAndPassesAreCutToTenMinutes)
+{
+    show(QStringLiteral("code"), QStringLiteral("notes.md - Code"));
+    startLocked();
+    const WindowHandle calc = show(QStringLiteral("gnumeric"), QStringLiteral("grades.ods"));
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    questions[0].answer(pass(45));
+    EXPECT_EQ(desktop.restored, std::vector<WindowHandle>{calc});
+    EXPECT_EQ(passesGranted, (std::vector<std::pair<QString, int>>{{"app:gnumeric", 10}}));
+    const auto running = guard->shortestPass(clock.now());
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->label, QStringLiteral("grades.ods"));
+    EXPECT_EQ(running->left, minutes(10));
+    EXPECT_DOUBLE_EQ(running->share, 1.0);
+
+    const WindowHandle viewer = show(QStringLiteral("evince"), QStringLiteral("lab.pdf"));
+    tick();
+    ASSERT_EQ(questions.size(), size_t(2));
+    questions[1].answer(addToWork(goodReason));
+    EXPECT_EQ(desktop.restored, (std::vector<WindowHandle>{calc, viewer}));
+    EXPECT_EQ(ids(guard->allowedItems()), (QStringList{"app:code", "app:evince"}));
+    EXPECT_EQ(guard->kept(), (TextMap{{"app:evince", goodReason}}));
+}
+
+TEST_F(GuardFixture, AThirdPassIsRefused)
+{
+    connectAddon();
+    startLocked();
+    const char* sites[] = {"https://one.example/", "https://two.example/", "https://three.example/"};
+    for (qint64 id = 1; id <= 3; ++id) {
+        showTabs({tab(id, sites[id - 1], true)});
+        tick();
+        ASSERT_EQ(questions.size(), size_t(id));
+        questions.back().answer(pass(10));
+    }
+    EXPECT_EQ(addonMessages(),
+              (QStringList{"notice 3 " + closedBecause + "both breaks for this session are used up.", "close 3"}));
+    EXPECT_EQ(guard->passesLeft(), 0);
+    EXPECT_EQ(passesGranted.size(), size_t(2));
+}
+
+TEST_F(GuardFixture, TabsOfTheItemAskedAboutCloseAtOnceAndOthersWaitForTheQuestion)
+{
+    connectAddon();
+    startLocked();
+    showTabs({tab(1, "https://www.reddit.com/r/a", true), tab(2, "https://reddit.com/r/b"),
+              tab(3, "https://old.reddit.com/r/c")});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(*questions[0].intruder.tabId, 1);
+    // old.reddit.com is an item of its own, so it waits too.
+    EXPECT_EQ(addonMessages(), QStringList{"close 2"});
+
+    showTabs({tab(1, "https://www.reddit.com/r/a", true), tab(3, "https://old.reddit.com/r/c"),
+              tab(4, "https://www.twitch.tv/")});
+    tick(3);
+    EXPECT_EQ(addonMessages(), QStringList{});
+    EXPECT_EQ(questions.size(), size_t(1));
+
+    questions[0].answer(closeIt());
+    EXPECT_EQ(addonMessages(), (QStringList{"notice 1 " + closedBecause + "not part of this work.", "close 1"}));
+    showTabs({tab(3, "https://old.reddit.com/r/c"), tab(4, "https://www.twitch.tv/", true)});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(2));
+    EXPECT_EQ(*questions[1].intruder.tabId, 3);
+}
+
+TEST_F(GuardFixture, APassRunsOutThenTheSiteIsClosedQuietlyForTenMinutes)
+{
+    connectAddon();
+    startLocked();
+    showTabs({tab(5, "https://news.example/today", true)});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    questions[0].answer(pass(10));
+    const QDateTime granted = clock.now();
+
+    clock.set(granted.addSecs(599));
+    guard->check(clock.now());
+    EXPECT_EQ(addonMessages(), QStringList{});
+
+    clock.set(granted.addSecs(600));
+    guard->check(clock.now());
+    EXPECT_EQ(addonMessages(), (QStringList{"notice 5 " + closedBecause + "the site pass ran out.", "close 5"}));
+    EXPECT_FALSE(guard->shortestPass(clock.now()));
+    const QDateTime ranOut = clock.now();
+
+    showTabs({tab(6, "https://news.example/again", true)});
+    clock.set(ranOut.addSecs(5));
+    guard->check(clock.now());
+    EXPECT_EQ(addonMessages(), QStringList{"close 6"});
+
+    // Ten minutes on, the active tab is asked about; another one is closed.
+    showTabs({tab(7, "https://news.example/b"), tab(8, "https://news.example/a", true)});
+    clock.set(ranOut.addSecs(600));
+    guard->check(clock.now());
+    EXPECT_EQ(addonMessages(), QStringList{"close 7"});
+    ASSERT_EQ(questions.size(), size_t(2));
+    EXPECT_EQ(*questions[1].intruder.tabId, 8);
+}
+
+TEST_F(GuardFixture, AWindowTheAddonCannotSeeIsActedOnAfterSixSecondsInARow)
+{
+    connectAddon();
+    showTabs({tab(1, "https://en.wikipedia.org/wiki/Matrix", true)});
+    startLocked();
+    const WindowHandle unseen = show(QStringLiteral("chrome"), QStringLiteral("Something else - Google Chrome"));
+    tick(6);  // first seen on the first of these ticks
+    EXPECT_TRUE(questions.empty());
+
+    // Gone for one tick: it starts over.
+    desktop.find(unseen)->minimized = true;
+    tick();
+    desktop.find(unseen)->minimized = false;
+    tick(6);
+    EXPECT_TRUE(questions.empty());
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome~unseen"));
+    EXPECT_TRUE(questions[0].intruder.tentative);
+}
+
+TEST_F(GuardFixture, WindowsCaughtDuringAQuestionAreRememberedAndAskedAboutNext)
+{
+    startLocked();
+    show(QStringLiteral("steam"), QStringLiteral("Steam"));
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    const WindowHandle chat = show(QStringLiteral("telegram-desktop"), QStringLiteral("Telegram"));
+    const WindowHandle player = show(QStringLiteral("vlc"), QStringLiteral("film.mkv - VLC"));
+    tick();
+    EXPECT_EQ(desktop.minimised.size(), size_t(3));
+    tick(2);
+    EXPECT_EQ(desktop.minimised.size(), size_t(3)) << "a minimised window is left alone";
+
+    // The player is closed meanwhile: only the chat is still to be asked about.
+    close(player);
+    questions[0].answer(closeIt());
+    tick();
+    ASSERT_EQ(questions.size(), size_t(2));
+    EXPECT_EQ(*questions[1].intruder.handle, chat);
+    questions[1].answer(closeIt());
+    tick(3);
+    EXPECT_EQ(questions.size(), size_t(2));
+}
+
+TEST_F(GuardFixture, NoQuestionWhileTheHostSaysNo)
+{
+    bool hostBusy = true;
+    guard->mayAsk = [&] { return !hostBusy; };
+    startLocked();
+    const WindowHandle game = show(QStringLiteral("steam"), QStringLiteral("Steam"));
+    tick(2);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(caught, 0);
+    EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{game});
+    hostBusy = false;
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(*questions[0].intruder.handle, game);
+}
+
+TEST_F(GuardFixture, WithoutAQuestionTheIntruderStillCountsAsAskedAbout)
+{
+    guard->askUser = nullptr;
+    connectAddon();
+    startLocked();
+    const WindowHandle game = show(QStringLiteral("steam"), QStringLiteral("Steam"));
+    showTabs({tab(2, "https://www.twitch.tv/", true)});
+    // One of them counts as asked about per tick, and is put away on the next.
+    tick();
+    EXPECT_EQ(caught, 1);
+    EXPECT_FALSE(guard->asking());
+    EXPECT_TRUE(desktop.minimised.empty());
+    tick();
+    EXPECT_EQ(caught, 2);
+    EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{game});
+    EXPECT_EQ(addonMessages(), QStringList{});
+    tick();
+    EXPECT_EQ(addonMessages(), QStringList{"close 2"});
+}
+
+TEST_F(GuardFixture, TheSameProgramFromAnotherFolderIsAnotherDecision)
+{
+    show(QStringLiteral("gnumeric"), QStringLiteral("grades.ods"), QStringLiteral("/usr/bin/gnumeric"));
+    startLocked();
+    show(QStringLiteral("gnumeric"), QStringLiteral("grades.ods"), QStringLiteral("/home/ana/bin/gnumeric"));
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.item.path(), QStringLiteral("/home/ana/bin/gnumeric"));
+}
+
+TEST_F(GuardFixture, AnAnswerAfterTheSessionEndedChangesNothing)
+{
+    connectAddon();
+    startLocked();
+    showTabs({tab(1, "https://news.example/", true)});
+    const WindowHandle game = show(QStringLiteral("steam"), QStringLiteral("Steam"));
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    guard->stop();
+    questions[0].answer(pass(10));
+    EXPECT_FALSE(guard->asking());
+    EXPECT_TRUE(desktop.restored.empty());
+    EXPECT_TRUE(passesGranted.empty());
+
+    // Nor does one that arrives once the next session runs.
+    startLocked();
+    unminimise(game);
+    tick();
+    ASSERT_EQ(questions.size(), size_t(2));
+    guard->stop();
+    startLocked();  // the game is down while asked about, so it is not gathered
+    questions[1].answer(addToWork(goodReason));
+    EXPECT_FALSE(guard->workspace()->isAllowed(QStringLiteral("app:steam")));
+    EXPECT_TRUE(guard->kept().empty());
+    EXPECT_TRUE(keptItems.empty());
+    EXPECT_TRUE(desktop.restored.empty());
+    EXPECT_EQ(addonMessages(), QStringList{});
+}
+
+TEST_F(GuardFixture, TheShortestPassIsTheFirstGrantedOnATie)
+{
+    struct Case {
+        const char* name;
+        int secondMinutes;
+        QString label;
+    } cases[] = {
+        {"equal time left", 9, QStringLiteral("one.example")},
+        {"the later one is shorter", 8, QStringLiteral("two.example")},
+    };
+    connectAddon();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        showTabs({});
+        startLocked();
+        showTabs({tab(1, "https://one.example/", true)});
+        tick();
+        questions[0].answer(pass(10));
+        clock.advanceSecs(59);
+        showTabs({tab(1, "https://one.example/"), tab(2, "https://two.example/", true)});
+        tick();
+        ASSERT_EQ(questions.size(), size_t(2));
+        questions[1].answer(pass(c.secondMinutes));
+        const auto running = guard->shortestPass(clock.now());
+        ASSERT_TRUE(running);
+        EXPECT_EQ(running->label, c.label);
+    }
+}
+
+TEST_F(GuardFixture, AResumedSessionGivesTheAddonItsGraceMinute)
+{
+    show(QStringLiteral("chrome"), QStringLiteral("Inbox - Google Chrome"));
+    Workspace restored = Workspace::restore({{"site:en.wikipedia.org", "Wikipedia"}}, 1, {});
+    guard->resumeLocked(restored, QStringLiteral("Matrices"), {{"site:en.wikipedia.org", goodReason}});
+    EXPECT_EQ(guard->phase(), GuardPhase::locked);
+    EXPECT_EQ(guard->passesLeft(), 1);
+    EXPECT_EQ(idsAndTitles(guard->allowedItems()), QStringList{"site:en.wikipedia.org | Wikipedia"});
+    tick(59);
+    EXPECT_TRUE(questions.empty());
+    tick(7);  // a plain browser window now, tentative
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome"));
+}
+
+class ShortQuestionFixture : public GuardFixture {
+protected:
+    void SetUp() override
+    {
+        GuardFixture::SetUp();
+        makeGuard(milliseconds(50));
+    }
+};
+
+TEST_F(ShortQuestionFixture, AQuestionNobodyAnswersEndsOnItsOwn)
+{
+    connectAddon();
+    startLocked();
+    showTabs({tab(1, "https://news.example/", true)});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    ASSERT_TRUE(waitUntil([&] { return !guard->asking(); }));
+    EXPECT_EQ(addonMessages(), (QStringList{"notice 1 " + closedBecause + "nobody answered.", "close 1"}));
+
+    // A late answer is too late.
+    questions[0].answer(pass(10));
+    EXPECT_EQ(guard->passesLeft(), 2);
+
+    // A question whose session ended before its time ran out closes nothing.
+    clock.advanceSecs(700);
+    showTabs({tab(2, "https://news.example/", true)});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(2));
+    guard->stop();
+    ASSERT_TRUE(waitUntil([&] { return !guard->asking(); }));
+    EXPECT_EQ(addonMessages(), QStringList{});
+}
