@@ -222,6 +222,20 @@ TEST_F(GuardFixture, AWindowTheAddonCannotSeeIsActedOnAfterSixSecondsInARow)
     EXPECT_TRUE(questions[0].intruder.tentative);
 }
 
+TEST_F(GuardFixture, AnAllowedBrowserNamingADistractionInItsTitleIsAskedAbout)
+{
+    const WindowHandle browser = show(QStringLiteral("chrome"), QStringLiteral("Docs - Google Chrome"));
+    startLocked();  // no add-on: the whole browser is on the list
+    desktop.find(browser)->title = QStringLiteral("Funny cats - YouTube - Google Chrome");
+    tick(6);
+    EXPECT_TRUE(questions.empty());
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("site:title~youtube"));
+    EXPECT_EQ(questions[0].intruder.item.title(), QStringLiteral("YouTube"));
+    EXPECT_EQ(questions[0].intruder.handle, browser);
+}
+
 TEST_F(GuardFixture, WindowsCaughtDuringAQuestionAreRememberedAndAskedAboutNext)
 {
     startLocked();
