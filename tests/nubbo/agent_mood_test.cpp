@@ -83,29 +83,83 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SetupLines,
     ::testing::Values(
         SetupCase{"firstRun", {}, 0, 0, {}, AgentMood::greeting, {greetingFirst}, greetingFirstDetail},
-        SetupCase{"backWithContext", QStringLiteral("Thermodynamics"), 50, 3, {}, AgentMood::greeting,
-                  {QStringLiteral("Back again.")}, QStringLiteral("Last time: Thermodynamics. 3 finished so far.")},
-        SetupCase{"backWithoutContext", {}, 50, 3, {}, AgentMood::greeting, {QStringLiteral("Back again.")},
+        SetupCase{"backWithContext",
+                  QStringLiteral("Thermodynamics"),
+                  50,
+                  3,
+                  {},
+                  AgentMood::greeting,
+                  {QStringLiteral("Back again.")},
+                  QStringLiteral("Last time: Thermodynamics. 3 finished so far.")},
+        SetupCase{"backWithoutContext",
+                  {},
+                  50,
+                  3,
+                  {},
+                  AgentMood::greeting,
+                  {QStringLiteral("Back again.")},
                   QStringLiteral("3 sessions finished so far.")},
         // A subject that looks like a placeholder is shown as typed.
-        SetupCase{"contextKeptVerbatim", QStringLiteral("Chapter %2 and %1"), 50, 2, {}, AgentMood::greeting,
-                  {QStringLiteral("Back again.")}, QStringLiteral("Last time: Chapter %2 and %1. 2 finished so far.")},
+        SetupCase{"contextKeptVerbatim",
+                  QStringLiteral("Chapter %2 and %1"),
+                  50,
+                  2,
+                  {},
+                  AgentMood::greeting,
+                  {QStringLiteral("Back again.")},
+                  QStringLiteral("Last time: Chapter %2 and %1. 2 finished so far.")},
         SetupCase{"sixteenIsOrdinary", {}, 0, 0, 16, AgentMood::greeting, {greetingFirst}, greetingFirstDetail},
-        SetupCase{"eightyNineIsOrdinary", {}, 0, 2, 89, AgentMood::greeting, {QStringLiteral("Back again.")},
+        SetupCase{"eightyNineIsOrdinary",
+                  {},
+                  0,
+                  2,
+                  89,
+                  AgentMood::greeting,
+                  {QStringLiteral("Back again.")},
                   QStringLiteral("2 sessions finished so far.")},
         SetupCase{"fifteenIsShort", {}, 0, 0, 15, AgentMood::listening, shortLines, QStringLiteral("It still counts.")},
         SetupCase{"fiveIsShort", {}, 0, 4, 5, AgentMood::listening, shortLines, QStringLiteral("It still counts.")},
-        SetupCase{"ninetyIsLong", {}, 0, 0, 90, AgentMood::impressed, longLines,
+        SetupCase{"ninetyIsLong",
+                  {},
+                  0,
+                  0,
+                  90,
+                  AgentMood::impressed,
+                  longLines,
                   QStringLiteral("Still only two unlocks, mind.")},
-        SetupCase{"oneFortyNineIsLong", {}, 200, 0, 149, AgentMood::impressed, longLines,
+        SetupCase{"oneFortyNineIsLong",
+                  {},
+                  200,
+                  0,
+                  149,
+                  AgentMood::impressed,
+                  longLines,
                   QStringLiteral("Still only two unlocks, mind.")},
-        SetupCase{"hugeWithNoRecord", {}, 0, 0, 150, AgentMood::amazed, hugeLines,
-                  QStringLiteral("I will hold you to it.")},
-        SetupCase{"hugeBeyondTheRecord", {}, 120, 1, 150, AgentMood::amazed, hugeLines,
+        SetupCase{
+            "hugeWithNoRecord", {}, 0, 0, 150, AgentMood::amazed, hugeLines, QStringLiteral("I will hold you to it.")},
+        SetupCase{"hugeBeyondTheRecord",
+                  {},
+                  120,
+                  1,
+                  150,
+                  AgentMood::amazed,
+                  hugeLines,
                   QStringLiteral("Your longest yet is 120 minutes.")},
-        SetupCase{"hugeEqualToTheRecord", {}, 150, 1, 150, AgentMood::amazed, hugeLines,
+        SetupCase{"hugeEqualToTheRecord",
+                  {},
+                  150,
+                  1,
+                  150,
+                  AgentMood::amazed,
+                  hugeLines,
                   QStringLiteral("I will hold you to it.")},
-        SetupCase{"hugeBelowTheRecord", {}, 240, 1, 200, AgentMood::amazed, hugeLines,
+        SetupCase{"hugeBelowTheRecord",
+                  {},
+                  240,
+                  1,
+                  200,
+                  AgentMood::amazed,
+                  hugeLines,
                   QStringLiteral("I will hold you to it.")}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -159,7 +213,8 @@ TEST(AgentMemory, RefreshRereadsWhatTheLastSessionWrote)
     EXPECT_EQ(world.memory.lastContext(), QStringLiteral("Latin verbs"));
     EXPECT_EQ(world.memory.longestFinished(), 90);
     EXPECT_EQ(world.memory.picks().value(QStringLiteral("short")), shortLines.first());
-    EXPECT_EQ(readAgent(world.session, world.memory).detail, QStringLiteral("Last time: Latin verbs. 4 finished so far."));
+    EXPECT_EQ(readAgent(world.session, world.memory).detail,
+              QStringLiteral("Last time: Latin verbs. 4 finished so far."));
 }
 
 // ---- getting ready ----
@@ -253,9 +308,19 @@ void away(NubboWorld& w)
     w.detector("NO_BODY");
     w.tickSeconds(1);
 }
-void phoneUp(NubboWorld& w) { w.session.phoneSeen(); }
-void asking(NubboWorld& w) { w.memory.sawIntruder(QStringLiteral("YouTube")); }
-void leftSeconds(NubboWorld& w, int seconds) { w.clock.set(*w.session.deadline()); w.clock.advanceSecs(-seconds); }
+void phoneUp(NubboWorld& w)
+{
+    w.session.phoneSeen();
+}
+void asking(NubboWorld& w)
+{
+    w.memory.sawIntruder(QStringLiteral("YouTube"));
+}
+void leftSeconds(NubboWorld& w, int seconds)
+{
+    w.clock.set(*w.session.deadline());
+    w.clock.advanceSecs(-seconds);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LockedLines,
@@ -299,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                        leftSeconds(w, 120);
                        asking(w);
                    },
-                   AgentMood::suspicious, QStringLiteral("Is YouTube the work?"), QStringLiteral("It wasn't on the list.")},
+                   AgentMood::suspicious, QStringLiteral("Is YouTube the work?"),
+                   QStringLiteral("It wasn't on the list.")},
         LockedCase{"questionClosed", chem,
                    [](NubboWorld& w) {
                        asking(w);

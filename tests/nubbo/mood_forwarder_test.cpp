@@ -9,8 +9,8 @@ TEST(MoodForwarder, SendsTheMoodOnlyWhileGettingReadyOrLocked)
 {
     NubboWorld world;
     QStringList sent;
-    auto forwarder = std::make_unique<MoodForwarder>(world.session, world.memory,
-                                                     [&](const QString& mood) { sent << mood; });
+    auto forwarder =
+        std::make_unique<MoodForwarder>(world.session, world.memory, [&](const QString& mood) { sent << mood; });
     world.session.cancel();  // a notification in setup
     EXPECT_TRUE(sent.isEmpty());
 

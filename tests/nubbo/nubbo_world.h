@@ -58,7 +58,10 @@ struct NubboWorld {
     }
 
     // The detector says something, as one line of its output.
-    void detector(const char* event) { camera.handleLine(QStringLiteral(R"({"event":"%1"})").arg(QLatin1String(event))); }
+    void detector(const char* event)
+    {
+        camera.handleLine(QStringLiteral(R"({"event":"%1"})").arg(QLatin1String(event)));
+    }
 
     void begin(int minutes = 50, const QString& what = QStringLiteral("Organic chemistry"))
     {

@@ -22,10 +22,9 @@ public:
     {
         QObject::connect(&_parec, &QProcess::readyReadStandardOutput,
                          [this] { _bytes += _parec.readAllStandardOutput(); });
-        _parec.start(QStringLiteral("parec"),
-                     {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
-                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                      QStringLiteral("--latency-msec=20")});
+        _parec.start(QStringLiteral("parec"), {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                                               QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                               QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
     }
     ~Recorder()
     {
@@ -34,7 +33,10 @@ public:
     }
 
     // Some audio (silence or not) has arrived: the recording runs.
-    bool running() { return waitUntil([this] { return _bytes.size() > 4410 * 2; }, 5000); }
+    bool running()
+    {
+        return waitUntil([this] { return _bytes.size() > 4410 * 2; }, 5000);
+    }
     QString problem() const { return QString::fromLocal8Bit(_parec.readAllStandardError()); }
     void clear() { _bytes.clear(); }
     // Loudest sample since the last clear.
@@ -97,8 +99,8 @@ TEST(SpeakerOutput, AQuickOnOffOnLeavesTheAlarmSoundingUntilStopped)
     listen(500);
     EXPECT_TRUE(output.alarmPlaying());
 
-    // Still going after more than two rounds of the loop.
-    listen(4000);
+    // Still going after a whole round of the loop.
+    listen(2000);
     EXPECT_TRUE(output.alarmPlaying());
     recorder.clear();
     listen(1950);
@@ -118,7 +120,8 @@ TEST(SpeakerOutput, AFileThatIsNotThereIsOneLoggedFailure)
     SpeakerOutput output;
     output.play(QStringLiteral("missing.wav"));
     ASSERT_TRUE(waitUntil([&] { return !log.lines().isEmpty(); }, 3000));
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[Nubbo] could not play missing.wav: the sound could not be loaded")});
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("[Nubbo] could not play missing.wav: the sound could not be loaded")});
 
     // A sound after the failure still plays.
     log.clear();

@@ -44,17 +44,6 @@ int unlocksUsed(const FocusSession& session)
     return Workspace::passesPerSession - session.unlocksLeft();
 }
 
-// TEMPORARY until FocusSession exposes awaySince(): reads it when it is there,
-// and otherwise no absence is known.
-template <typename Session>
-bool absenceUnderWay(const Session& session)
-{
-    if constexpr (requires { session.awaySince(); })
-        return session.awaySince().has_value();
-    else
-        return false;
-}
-
 QString _pick(AgentMemory& memory, const QString& kind, const QStringList& lines)
 {
     QHash<QString, QString>& picks = memory.picks();
@@ -106,10 +95,9 @@ AgentState inSetup(AgentMemory& memory, std::optional<int> pendingMinutes)
         return {AgentMood::greeting, QStringLiteral("Right. What are we on?"),
                 QStringLiteral("Pick a length and tell me what you're studying.")};
     }
-    const QString detail = memory.lastContext().isEmpty()
-                               ? QStringLiteral("%1 sessions finished so far.").arg(count)
-                               : QStringLiteral("Last time: ") + memory.lastContext() +
-                                     QStringLiteral(". %1 finished so far.").arg(count);
+    const QString detail = memory.lastContext().isEmpty() ? QStringLiteral("%1 sessions finished so far.").arg(count)
+                                                          : QStringLiteral("Last time: ") + memory.lastContext() +
+                                                                QStringLiteral(". %1 finished so far.").arg(count);
     return {AgentMood::greeting, QStringLiteral("Back again."), detail};
 }
 
@@ -119,17 +107,16 @@ AgentState gettingReady(const FocusSession& session)
     const QString headline = subject.isEmpty() ? QStringLiteral("Open what you need.")
                                                : QStringLiteral("Open what you need for ") + subject + QLatin1Char('.');
     const qsizetype allowed = session.allowed().size();
-    const QString detail =
-        allowed == 0 ? QStringLiteral("I'm writing down everything you open.")
-                     : QStringLiteral("Got %1 %2 on the list.")
-                           .arg(allowed)
-                           .arg(allowed == 1 ? QStringLiteral("thing") : QStringLiteral("things"));
+    const QString detail = allowed == 0 ? QStringLiteral("I'm writing down everything you open.")
+                                        : QStringLiteral("Got %1 %2 on the list.")
+                                              .arg(allowed)
+                                              .arg(allowed == 1 ? QStringLiteral("thing") : QStringLiteral("things"));
     return {AgentMood::gettingReady, headline, detail};
 }
 
 AgentState locked(const FocusSession& session, const AgentMemory& memory)
 {
-    if (absenceUnderWay(session))
+    if (session.awaySince())
         return {AgentMood::away, QStringLiteral("Where did you go?"), QStringLiteral("The clock is still running.")};
     if (session.phoneJustSeen()) {
         const int events = session.phoneEvents();
@@ -158,7 +145,8 @@ AgentState locked(const FocusSession& session, const AgentMemory& memory)
     }
     if (session.unlocksLeft() != 0)
         return {AgentMood::locked, QStringLiteral("One unlock left."), QStringLiteral("Spend it carefully.")};
-    return {AgentMood::locked, QStringLiteral("No unlocks left."), QStringLiteral("From here it's the work or nothing.")};
+    return {AgentMood::locked, QStringLiteral("No unlocks left."),
+            QStringLiteral("From here it's the work or nothing.")};
 }
 
 AgentState done(const FocusSession& session, const AgentMemory& memory)
@@ -166,12 +154,14 @@ AgentState done(const FocusSession& session, const AgentMemory& memory)
     const auto& startedAt = session.startedAt();
     const qint64 sat = startedAt ? std::max<qint64>(0, startedAt->secsTo(memory.clock().now()) / 60) : 0;
     const int planned = session.minutes();
-    const bool clean =
-        session.phoneEvents() == 0 && unlocksUsed(session) == 0 && session.awayTotal() == FocusSession::Duration::zero();
+    const bool clean = session.phoneEvents() == 0 && unlocksUsed(session) == 0 &&
+                       session.awayTotal() == FocusSession::Duration::zero();
     if (sat >= planned && clean)
-        return {AgentMood::proud, QStringLiteral("Clean run."), QStringLiteral("%1 minutes, nothing got through.").arg(sat)};
+        return {AgentMood::proud, QStringLiteral("Clean run."),
+                QStringLiteral("%1 minutes, nothing got through.").arg(sat)};
     if (sat < planned)
-        return {AgentMood::sad, QStringLiteral("You stopped early."), QStringLiteral("%1 of %2 minutes.").arg(sat).arg(planned)};
+        return {AgentMood::sad, QStringLiteral("You stopped early."),
+                QStringLiteral("%1 of %2 minutes.").arg(sat).arg(planned)};
     const QString subject = subjectText(session.what());
     return {AgentMood::proud, QStringLiteral("You finished it."),
             subject.isEmpty() ? QStringLiteral("%1 minutes.").arg(sat)
@@ -196,10 +186,14 @@ void AgentMemory::refresh(Settings& settings)
 AgentState readAgent(const FocusSession& session, AgentMemory& memory, std::optional<int> pendingMinutes)
 {
     switch (session.phase()) {
-    case FocusPhase::setup: return inSetup(memory, pendingMinutes);
-    case FocusPhase::gettingReady: return gettingReady(session);
-    case FocusPhase::locked: return locked(session, memory);
-    case FocusPhase::done: return done(session, memory);
+    case FocusPhase::setup:
+        return inSetup(memory, pendingMinutes);
+    case FocusPhase::gettingReady:
+        return gettingReady(session);
+    case FocusPhase::locked:
+        return locked(session, memory);
+    case FocusPhase::done:
+        return done(session, memory);
     }
     return inSetup(memory, pendingMinutes);
 }

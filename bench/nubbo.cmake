@@ -1,0 +1,1 @@
+quorvel_bench(bench_nubbo SOURCES nubbo_bench.cpp LIBS quorvel_agent)
