@@ -6,6 +6,7 @@
 #include "services/browser/extension_link.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
+#include "services/workspace/workspace_guard.h"
 
 #include <QLabel>
 
@@ -21,7 +22,11 @@ QuorvelApp::QuorvelApp(ServiceContainer& services, MainWindow& window) : _servic
 void QuorvelApp::start()
 {
     _services.extensionLink().start();
+    WorkspaceGuard& guard = _services.workspaceGuard();
     FocusSession& session = _services.focusSession();
+    // What the user argued onto the list, or a pass they spent, is in the row at once.
+    guard.onPassGranted = [&session](const WorkItem&, int) { session.saveWorkspace(); };
+    guard.onKept = [&session](const WorkItem&, const QString&) { session.saveWorkspace(); };
     connect(&session, &FocusSession::changed, this, &QuorvelApp::_showPhase);
     if (const auto live = _services.store().liveSession())
         session.resume(*live);

@@ -12,12 +12,20 @@
 #include "services/phone/firestore_transport.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
+#include "services/workspace/workspace_guard.h"
 
 #include <stdexcept>
 
 ServiceContainer::ServiceContainer(const Clock& clock, Options options) : _clock(clock), _options(options) {}
 
-ServiceContainer::~ServiceContainer() = default;
+ServiceContainer::~ServiceContainer()
+{
+    // The session drives the guard: it goes first, then the guard lets go of the link.
+    if (_focusSession)
+        _focusSession->dispose();
+    if (_workspaceGuard)
+        _workspaceGuard->dispose();
+}
 
 Store& ServiceContainer::store()
 {
@@ -58,6 +66,13 @@ ExtensionLink& ServiceContainer::extensionLink()
     return *_extensionLink;
 }
 
+WorkspaceGuard& ServiceContainer::workspaceGuard()
+{
+    if (!_workspaceGuard)
+        _workspaceGuard = std::make_unique<WorkspaceGuard>(extensionLink(), _clock);
+    return *_workspaceGuard;
+}
+
 FaceMonitorService& ServiceContainer::camera()
 {
     // The session compares the monitor's instants with its own now: one clock for both.
@@ -91,6 +106,7 @@ FocusSession& ServiceContainer::focusSession()
             .store = store(),
             .settings = settings(),
             .clock = _clock,
+            .guard = &workspaceGuard(),
             .camera = &camera(),
             .phone = &phoneLink(),
             .journal = &journal(),

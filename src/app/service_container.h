@@ -11,6 +11,7 @@ class FaceMonitorService;
 class FocusSession;
 class Journal;
 class PhoneLink;
+class WorkspaceGuard;
 class Settings;
 class Store;
 
@@ -41,6 +42,7 @@ public:
     bool darkMode();
     // The pairing code is made once, at the first start, and kept in settings.
     ExtensionLink& extensionLink();
+    WorkspaceGuard& workspaceGuard();
     FaceMonitorService& camera();
     // Publishes nothing in a test run: it is built without a transport then.
     PhoneLink& phoneLink();
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<Settings> _settings;
     std::optional<bool> _darkMode;
     std::unique_ptr<ExtensionLink> _extensionLink;
+    std::unique_ptr<WorkspaceGuard> _workspaceGuard;
     std::unique_ptr<FaceMonitorService> _camera;
     std::unique_ptr<PhoneLink> _phoneLink;
     std::unique_ptr<FocusSession> _focusSession;
