@@ -10,6 +10,11 @@ while read -r pkg; do
     missing+=("$pkg")
   fi
 done < "$here/packages.txt"
+# Node.js may come from elsewhere than Debian (its npm then conflicts with
+# Debian's), so it is asked for by command, not by package.
+if ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 if ((${#missing[@]} == 0)); then
   echo "==> All required packages are installed."
   exit 0

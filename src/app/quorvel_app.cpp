@@ -23,12 +23,16 @@ void QuorvelApp::start()
 {
     _services.extensionLink().start();
     WorkspaceGuard& guard = _services.workspaceGuard();
+    _services.agentMemory();
     FocusSession& session = _services.focusSession();
     // What the user argued onto the list, or a pass they spent, is in the row at once.
     guard.onPassGranted = [&session](const WorkItem&, int) { session.saveWorkspace(); };
     guard.onKept = [&session](const WorkItem&, const QString&) { session.saveWorkspace(); };
     connect(&session, &FocusSession::changed, this, &QuorvelApp::_showPhase);
-    if (const auto live = _services.store().liveSession())
+    const auto live = _services.store().liveSession();
+    // The director hooks itself to the session, the guard and the webcam before anything happens.
+    _services.nubboDirector();
+    if (live)
         session.resume(*live);
     else
         _services.phoneLink().clearLeftover();

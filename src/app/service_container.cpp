@@ -3,12 +3,17 @@
 #include "build_settings.h"
 #include "core/test_run.h"
 #include "data/journal.h"
+#include "features/agent/agent_mood.h"
 #include "data/settings.h"
 #include "data/store.h"
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
 #include "services/monitor/face_monitor_service.h"
 #include "services/notify.h"
+#include "services/nubbo/mood_forwarder.h"
+#include "services/nubbo/nubbo_director.h"
+#include "services/nubbo/nubbo_voice.h"
+#include "services/nubbo/sound_output.h"
 #include "services/phone/firestore_transport.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
@@ -114,4 +119,36 @@ FocusSession& ServiceContainer::focusSession()
         });
     }
     return *_focusSession;
+}
+
+AgentMemory& ServiceContainer::agentMemory()
+{
+    if (!_agentMemory) {
+        Settings& stored = settings();
+        _agentMemory = std::make_unique<AgentMemory>(stored.lastContext(), stored.longestFinished(),
+                                                     stored.sessionsFinished(), _clock);
+    }
+    return *_agentMemory;
+}
+
+NubboVoice& ServiceContainer::nubboVoice()
+{
+    if (!_voice) {
+        Settings& stored = settings();
+        _speaker = std::make_unique<SpeakerOutput>();
+        _voice = std::make_unique<NubboVoice>(*_speaker, [&stored] { return stored.soundEnabled(); });
+    }
+    return *_voice;
+}
+
+NubboDirector& ServiceContainer::nubboDirector()
+{
+    if (!_director) {
+        _director = std::make_unique<NubboDirector>(focusSession(), settings(), nubboVoice(), &workspaceGuard(),
+                                                    &camera());
+        PhoneLink& link = phoneLink();
+        _moodForwarder = std::make_unique<MoodForwarder>(focusSession(), agentMemory(),
+                                                         [&link](const QString& mood) { link.setMood(mood); });
+    }
+    return *_director;
 }

@@ -5,7 +5,12 @@
 #include <memory>
 #include <optional>
 
+class AgentMemory;
 class Clock;
+class MoodForwarder;
+class NubboDirector;
+class NubboVoice;
+class SpeakerOutput;
 class ExtensionLink;
 class FaceMonitorService;
 class FocusSession;
@@ -47,6 +52,10 @@ public:
     // Publishes nothing in a test run: it is built without a transport then.
     PhoneLink& phoneLink();
     FocusSession& focusSession();
+    AgentMemory& agentMemory();
+    NubboVoice& nubboVoice();
+    // Also starts forwarding Nubbo's mood to the phone link.
+    NubboDirector& nubboDirector();
 
 private:
     const Clock& _clock;
@@ -60,4 +69,11 @@ private:
     std::unique_ptr<FaceMonitorService> _camera;
     std::unique_ptr<PhoneLink> _phoneLink;
     std::unique_ptr<FocusSession> _focusSession;
+    // Declared last, so they go first: the director lets go of the guard's and
+    // the webcam monitor's callbacks when it is destroyed.
+    std::unique_ptr<AgentMemory> _agentMemory;
+    std::unique_ptr<SpeakerOutput> _speaker;
+    std::unique_ptr<NubboVoice> _voice;
+    std::unique_ptr<NubboDirector> _director;
+    std::unique_ptr<MoodForwarder> _moodForwarder;
 };

@@ -6,7 +6,9 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -32,12 +34,25 @@ public Q_SLOTS:
     }
 };
 
+// A bus of the test's own with no activatable services, so that no installed
+// notification daemon is started behind the test's back.
 class PrivateBus {
 public:
     PrivateBus()
     {
-        _daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address")});
+        // The system's session bus set-up, less the folders of activatable
+        // services: the standard ones always include the installed daemons.
+        QFile standard(QStringLiteral("/usr/share/dbus-1/session.conf"));
+        standard.open(QIODevice::ReadOnly);
+        QByteArray setup = standard.readAll();
+        setup.replace("<standard_session_servicedirs />", "");
+        setup.replace("<listen>unix:tmpdir=/tmp</listen>", "<listen>unix:dir=" + _folder.path().toUtf8() + "</listen>");
+        QFile config(_folder.filePath(QStringLiteral("bus.conf")));
+        config.open(QIODevice::WriteOnly);
+        config.write(setup);
+        config.close();
+        _daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (_daemon.waitForStarted(5000) && _daemon.waitForReadyRead(5000))
             address = QString::fromUtf8(_daemon.readLine()).trimmed();
     }
@@ -51,6 +66,7 @@ public:
     QString address;
 
 private:
+    QTemporaryDir _folder;
     QProcess _daemon;
 };
 
