@@ -20,7 +20,7 @@ namespace probe {
 // The largest size screens use; thin lines are still more than a pixel wide.
 constexpr int side = 260;
 
-// The spec's colours, written out here rather than taken from the code under test.
+// Nubbo's colours, written out here rather than taken from the code under test.
 constexpr QRgb ink = 0xFF14110F;
 constexpr QRgb white = 0xFFFFFFFF;
 constexpr QRgb lid = 0xFF7FA07E;

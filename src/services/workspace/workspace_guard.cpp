@@ -123,7 +123,7 @@ milliseconds between(const QDateTime& from, const QDateTime& to)
 
 const QHash<QString, QString>& browserNames()
 {
-    // The Linux names of the same browsers sit beside the spec'd ones.
+    // The Linux program names of the same browsers sit beside the Windows ones.
     static const QHash<QString, QString> names{
         {QStringLiteral("chrome"), chromeName},
         {QStringLiteral("google chrome"), chromeName},
