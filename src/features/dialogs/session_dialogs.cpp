@@ -35,6 +35,11 @@ void leaveThroughQuitGate(QWidget*, FocusSession&, std::function<void(bool)> don
     done(false);
 }
 
+void askWhyItIsTheWork(QWidget*, const QString&, std::function<void(std::optional<QString>)> done)
+{
+    done(std::nullopt);
+}
+
 void askAboutIntruder(QWidget*, const Intruder&, const AgentMemory&, int,
                       std::function<void(std::optional<PermissionAnswer>)> done)
 {

@@ -38,6 +38,10 @@ void askObjectivesReached(QWidget* parent, const std::vector<bool>& current, con
 // when the session was stopped.
 void leaveThroughQuitGate(QWidget* parent, FocusSession& session, std::function<void(bool ended)> done);
 
+// "Why is <title> the work?": the trimmed reason once it passes the
+// distraction rules' test, or nothing when the user said it isn't.
+void askWhyItIsTheWork(QWidget* parent, const QString& itemTitle, std::function<void(std::optional<QString>)> done);
+
 // The question about something off the list during the lock.
 void askAboutIntruder(QWidget* parent, const Intruder& intruder, const AgentMemory& memory, int passesLeft,
                       std::function<void(std::optional<PermissionAnswer>)> done);
