@@ -1,7 +1,7 @@
 #pragma once
 
 #include "release_server.h"
-#include "services/updater.h"
+#include "services/updater/updater.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "services/updater_transfer.h"
+#include "services/updater/updater_transfer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,8 +1,8 @@
-#include "services/updater.h"
+#include "services/updater/updater.h"
 
 #include "core/log.h"
-#include "services/updater_folder.h"
-#include "services/updater_transfer.h"
+#include "services/updater/updater_folder.h"
+#include "services/updater/updater_transfer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
