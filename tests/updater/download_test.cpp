@@ -154,7 +154,8 @@ TEST_F(DownloadTest, BrokenOrStalledConnectionLeavesNoFile)
     server.serve(QStringLiteral("/files/stalled.exe"), {.body = installer, .pieces = 8, .silentAfter = 100000});
     const UpdateLimits limits{.step = std::chrono::milliseconds(400), .installerStall = std::chrono::milliseconds(400)};
     for (const QString& path : {QStringLiteral("/files/cut.exe"), QStringLiteral("/files/stalled.exe")}) {
-        EXPECT_EQ(downloadNow(updater(limits), release(path, sha256Of(installer))), UpdateDownload{.message = didNotFinish})
+        EXPECT_EQ(downloadNow(updater(limits), release(path, sha256Of(installer))),
+                  UpdateDownload{.message = didNotFinish})
             << path.toStdString();
         EXPECT_TRUE(downloadedFiles().isEmpty()) << path.toStdString();
     }
@@ -168,7 +169,8 @@ TEST_F(DownloadTest, TheInstallersBodyMayPauseLongerThanAStepButNotStallForEver)
     const QByteArray installer = installerBytes(40000);
     server.serve(QStringLiteral("/files/slow.exe"), {.body = installer, .pieces = 4, .gapMs = 600});
     const UpdateLimits limits{.step = std::chrono::milliseconds(200), .installerStall = std::chrono::seconds(5)};
-    const UpdateDownload download = downloadNow(updater(limits), release(QStringLiteral("/files/slow.exe"), sha256Of(installer)));
+    const UpdateDownload download =
+        downloadNow(updater(limits), release(QStringLiteral("/files/slow.exe"), sha256Of(installer)));
     EXPECT_EQ(download.message, QString());
     EXPECT_EQ(readFile(download.file), installer);
 
@@ -181,11 +183,13 @@ TEST_F(DownloadTest, AddressesACheckWouldRefuseAreNotFetched)
 {
     const QByteArray installer = "installer";
     server.serve(QStringLiteral("/files/q.exe"), {.body = installer});
-    const QString plainHttp = server.address(QStringLiteral("/files/q.exe")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    const QString plainHttp =
+        server.address(QStringLiteral("/files/q.exe")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
     for (const QString& address : {plainHttp, QStringLiteral("https://downloads.example.org/files/q.exe"),
                                    QStringLiteral("not an address at all")}) {
         const UpdateCheck handMade{.version = QStringLiteral("0.4.0"), .url = address, .sha256 = sha256Of(installer)};
-        EXPECT_EQ(downloadNow(updater(), handMade), UpdateDownload{.message = QStringLiteral("That did not look right.")})
+        EXPECT_EQ(downloadNow(updater(), handMade),
+                  UpdateDownload{.message = QStringLiteral("That did not look right.")})
             << address.toStdString();
     }
     EXPECT_TRUE(server.requested().isEmpty());
