@@ -9,8 +9,6 @@
 struct LocalDay {
     QDateTime start;  // first instant of the day
     QDateTime end;    // first instant of the next day, not part of this one
-
-    bool contains(const QDateTime& instant) const { return start <= instant && instant < end; }
 };
 
 LocalDay localDay(QDate date);

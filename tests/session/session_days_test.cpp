@@ -38,8 +38,6 @@ TEST(LocalDays, LastFromMidnightToMidnightWhateverTheirLength)
             << c.day.toString(Qt::ISODate).toStdString() << " (is TZ=Europe/Berlin set?)";
         EXPECT_EQ(day.start, QDateTime(c.day, QTime(0, 0)));
         EXPECT_EQ(day.end, QDateTime(c.day.addDays(1), QTime(0, 0)));
-        EXPECT_TRUE(day.contains(QDateTime(c.day, QTime(23, 59, 59, 999))));
-        EXPECT_FALSE(day.contains(day.end));
     }
 }
 
