@@ -1,5 +1,7 @@
 #include "app/screens.h"
 
+#include "features/schedule/day_schedule_screen.h"
+
 #include <QLabel>
 
 namespace {
@@ -16,12 +18,12 @@ QWidget* placeholder(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-QWidget* makeScreen(ScreenId id, const ScreenContext&, const RootActions&, QWidget* parent)
+QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions&, QWidget* parent)
 {
     switch (id) {
     case ScreenId::start: return placeholder("startScreen", QStringLiteral("How do you want to work?"), parent);
     case ScreenId::setup: return placeholder("setupScreen", QStringLiteral("Setup"), parent);
-    case ScreenId::daySchedule: return placeholder("dayScheduleScreen", QStringLiteral("Day schedule"), parent);
+    case ScreenId::daySchedule: return new DayScheduleScreen(context, parent);
     case ScreenId::ready: return placeholder("readyScreen", QStringLiteral("Getting ready…"), parent);
     case ScreenId::session: return placeholder("sessionScreen", QStringLiteral("Locked in."), parent);
     case ScreenId::companion: return placeholder("companionScreen", QStringLiteral("Locked in."), parent);

@@ -52,6 +52,8 @@ AppTheme AppTheme::light()
     c.onPrimary = Qt::white;
     c.primaryContainer = QColor(0xD3E4FF);
     c.onPrimaryContainer = QColor(0x001C38);
+    c.surfaceHighest = QColor(0xE0E2E8);
+    c.onSurfaceVariant = QColor(0x43474E);
     c.pageBackground = QColor(0xF5F7FA);
     c.surface = Qt::white;
     c.card = Qt::white;
@@ -72,6 +74,8 @@ AppTheme AppTheme::dark()
     c.onPrimary = QColor(0x003258);
     c.primaryContainer = QColor(0x00497D);
     c.onPrimaryContainer = QColor(0xD1E4FF);
+    c.surfaceHighest = QColor(0x3A3C40);
+    c.onSurfaceVariant = QColor(0xC3C7CF);
     c.pageBackground = QColor(0x121212);
     c.surface = QColor(0x1E1E1E);
     c.card = QColor(0x2D2D2D);
@@ -178,6 +182,7 @@ QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
 QPushButton[variant="danger"] { background: {error}; color: {onError}; }
 QFrame[surface="card"] { background: {card}; border-radius: 12px; }
 QFrame[surface="panel"] { background: {panel}; border-radius: 12px; }
+QFrame[surface="chip"] { background: {card}; border: 1px solid {outline}; border-radius: 8px; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: {card}; color: {text}; border: 1px solid {outline}; border-radius: 8px; padding: 8px 10px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid {primary}; }
 QLabel[tone="secondary"] { color: {secondary}; }

@@ -31,6 +31,8 @@ struct ThemeColors {
     QColor onPrimary;          // text on primary
     QColor primaryContainer;   // tonal buttons, selected chips
     QColor onPrimaryContainer; // text on primaryContainer
+    QColor surfaceHighest;     // the strongest neutral container: finished blocks
+    QColor onSurfaceVariant;   // text and icons on surfaceHighest
     QColor pageBackground;     // behind everything
     QColor surface;            // the window surface
     QColor card;               // cards, dialogs, chips, input fields
@@ -68,7 +70,7 @@ public:
     // The program-wide style sheet. Controls pick their look with dynamic
     // properties instead of colours of their own:
     //   QPushButton  property "variant": "filled" (default), "tonal", "outlined", "text", "danger"
-    //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint)
+    //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint), "chip" (small, bordered)
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
     QString styleSheet() const;
 

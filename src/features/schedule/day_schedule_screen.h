@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/screen_context.h"
+#include "data/day_plan.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+
+class BlockComposer;
+class QLabel;
+class QScrollArea;
+class ScheduleBoard;
+class ScheduleFooter;
+class ScheduleTimeline;
+class ScheduleTray;
+
+// Today's plan: blocks written into a tray, dragged onto the half-hour slots
+// left today, and started one at a time through the setup screen.
+class DayScheduleScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds defaultRefreshPeriod{60'000};
+
+    DayScheduleScreen(const ScreenContext& context, QWidget* parent = nullptr,
+                      std::chrono::milliseconds refreshPeriod = defaultRefreshPeriod);
+    ~DayScheduleScreen() override;
+
+    ScheduleBoard& board() { return *_board; }
+
+private:
+    void _redraw();
+    void _confirmStart(const PlanBlock& block);
+    void _start(const PlanBlock& block);
+
+    ScreenContext _context;
+    ScheduleBoard* _board;
+    QTimer _refresh;
+    QLabel* _hours = nullptr;
+    BlockComposer* _composer = nullptr;
+    ScheduleTray* _tray = nullptr;
+    QScrollArea* _scroll = nullptr;
+    ScheduleTimeline* _timeline = nullptr;
+    ScheduleFooter* _footer = nullptr;
+};

@@ -1,0 +1,66 @@
+#include "features/schedule/tray_chip.h"
+
+#include "core/theme/app_theme.h"
+#include "features/schedule/schedule_icons.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+QString trayChipText(const PlanBlock& block)
+{
+    return block.title + QStringLiteral(" · ") + QString::number(block.minutes) + QStringLiteral("m");
+}
+
+TrayChip::TrayChip(const PlanBlock& block, QWidget* parent) : QFrame(parent), _block(block)
+{
+    const ThemeColors& colors = AppTheme::current().colors();
+    setObjectName(QStringLiteral("trayChip:") + block.id);
+    setAccessibleName(trayChipText(block));
+    setProperty("surface", QStringLiteral("chip"));
+    setCursor(Qt::OpenHandCursor);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 2, 2);
+    row->setSpacing(4);
+    auto* handle = new QLabel(this);
+    handle->setPixmap(scheduleIcon(ScheduleIcon::dragHandle, colors.secondaryText, 16).pixmap(16, 16));
+    row->addWidget(handle);
+    auto* label = new QLabel(trayChipText(block), this);
+    label->setObjectName(QStringLiteral("trayChipLabel"));
+    label->setAccessibleName(label->text());
+    AppTheme::setTextStyle(label, TextStyle::labelLarge);
+    row->addWidget(label);
+    auto* remove = new QToolButton(this);
+    remove->setObjectName(QStringLiteral("removeBlockButton"));
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setAccessibleName(QStringLiteral("Remove"));
+    remove->setIcon(scheduleIcon(ScheduleIcon::remove, colors.secondaryText, 16));
+    remove->setAutoRaise(true);
+    remove->setCursor(Qt::ArrowCursor);
+    connect(remove, &QToolButton::clicked, this, [this] { emit removeRequested(_block.id); });
+    row->addWidget(remove);
+}
+
+void TrayChip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        _pressedAt = event->position().toPoint();
+}
+
+void TrayChip::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_pressedAt || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - *_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    _pressedAt.reset();
+    emit dragStarted(this);
+}
+
+void TrayChip::mouseReleaseEvent(QMouseEvent*)
+{
+    _pressedAt.reset();
+}
