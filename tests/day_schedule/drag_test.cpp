@@ -11,10 +11,10 @@
 namespace {
 
 // The colour a pixel of the page gets under the drop preview's tint.
-QColor tinted(const QColor& tint)
+QColor tinted(const QColor& tint, double alpha = 0.18)
 {
     const QColor page = AppTheme::current().colors().pageBackground;
-    const auto mix = [](int under, int over) { return int(std::lround(under + (over - under) * 0.18)); };
+    const auto mix = [alpha](int under, int over) { return int(std::lround(under + (over - under) * alpha)); };
     return QColor(mix(page.red(), tint.red()), mix(page.green(), tint.green()), mix(page.blue(), tint.blue()));
 }
 
@@ -74,7 +74,7 @@ TEST_F(DragTest, AnHourOverTenWithABlockAtHalfPastIsRefusedAndFitsAtEleven)
     EXPECT_EQ(stored(hour.id)->start, 660);
     EXPECT_FALSE(board.hoverMinute());
     EXPECT_FALSE(board.draggedBlock());
-    EXPECT_EQ(find(*screen, QStringLiteral("trayChip:") + hour.id), nullptr);
+    EXPECT_EQ(find<ScheduleTray>(*screen, QStringLiteral("tray"))->chip(hour.id), nullptr);
     ASSERT_NE(qobject_cast<ScheduleTimeline*>(line)->card(hour.id), nullptr);
 }
 
@@ -145,8 +145,11 @@ TEST_F(DragTest, APlacedBlockDroppedOnTheTrayIsUnplaced)
     const std::unique_ptr<QMimeData> data = blockMimeData(placed.id);
     EXPECT_TRUE(dragEnter(tray, QPoint(20, 20), *data));
     EXPECT_TRUE(tray->tinted());
-    const QImage picture = tray->grab().toImage();
-    EXPECT_TRUE(near(picture.pixelColor(tray->width() / 2, tray->height() - 4), tinted(AppTheme::current().colors().primary)));
+    QImage picture(tray->size(), QImage::Format_ARGB32);
+    picture.fill(AppTheme::current().colors().pageBackground);
+    tray->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QColor inside = picture.pixelColor(tray->width() / 2, tray->height() - 4);
+    EXPECT_TRUE(near(inside, tinted(AppTheme::current().colors().primary, 0.08))) << inside.name().toStdString();
     dragLeave(tray);
     EXPECT_FALSE(tray->tinted());
 

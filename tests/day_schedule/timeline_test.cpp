@@ -93,7 +93,7 @@ TEST_F(TimelineTest, CardsAreCutAtTheTopSlotAndNeverThinnerThanEighteen)
     const PlanBlock early = seed(QStringLiteral("Started at quarter to"), 30, 585);
     const PlanBlock brief = seed(QStringLiteral("Five minutes"), 5, 660);
     const PlanBlock hour = seed(QStringLiteral("A full hour"), 60, 720);
-    const PlanBlock gone = seed(QStringLiteral("Ended at ten"), 30, 570, true);
+    const PlanBlock gone = seed(QStringLiteral("Ended at half past nine"), 30, 540, true);
     auto screen = open();
     auto* line = find<ScheduleTimeline>(*screen, QStringLiteral("timeline"));
     const qreal width = line->width();

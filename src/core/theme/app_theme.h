@@ -70,6 +70,7 @@ public:
     // The program-wide style sheet. Controls pick their look with dynamic
     // properties instead of colours of their own:
     //   QPushButton  property "variant": "filled" (default), "tonal", "outlined", "text", "danger"
+    //   QToolButton  property "variant": "icon" (a round, borderless icon button)
     //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint), "chip" (small, bordered)
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
     QString styleSheet() const;

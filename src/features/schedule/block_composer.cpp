@@ -48,7 +48,7 @@ BlockComposer::BlockComposer(int minutes, QWidget* parent)
     _addButton->setToolTip(QStringLiteral("Add to the tray"));
     _addButton->setIcon(scheduleIcon(ScheduleIcon::add, AppTheme::current().colors().primary, 22));
     _addButton->setIconSize(QSize(22, 22));
-    _addButton->setAutoRaise(true);
+    _addButton->setProperty("variant", QStringLiteral("icon"));
     row->addWidget(_addButton);
 
     connect(_title, &QLineEdit::textChanged, this, &BlockComposer::_updateAddButton);

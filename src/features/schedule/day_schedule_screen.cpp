@@ -43,7 +43,7 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     back->setAccessibleName(QStringLiteral("Back"));
     back->setIcon(scheduleIcon(ScheduleIcon::back, colors.text, 22));
     back->setIconSize(QSize(22, 22));
-    back->setAutoRaise(true);
+    back->setProperty("variant", QStringLiteral("icon"));
     header->addWidget(back);
     auto* title = new QLabel(QStringLiteral("Today’s schedule"), this);
     title->setObjectName(QStringLiteral("scheduleTitle"));
@@ -93,6 +93,7 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     connect(_footer, &ScheduleFooter::startRequested, this, &DayScheduleScreen::_start);
     connect(_board, &ScheduleBoard::planChanged, this, &DayScheduleScreen::_redraw);
 
+    _refresh.setParent(this);
     _refresh.setObjectName(QStringLiteral("scheduleRefresh"));
     _refresh.setInterval(refreshPeriod);
     connect(&_refresh, &QTimer::timeout, _board, &ScheduleBoard::refresh);

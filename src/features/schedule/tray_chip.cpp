@@ -38,7 +38,7 @@ TrayChip::TrayChip(const PlanBlock& block, QWidget* parent) : QFrame(parent), _b
     remove->setToolTip(QStringLiteral("Remove"));
     remove->setAccessibleName(QStringLiteral("Remove"));
     remove->setIcon(scheduleIcon(ScheduleIcon::remove, colors.secondaryText, 16));
-    remove->setAutoRaise(true);
+    remove->setProperty("variant", QStringLiteral("icon"));
     remove->setCursor(Qt::ArrowCursor);
     connect(remove, &QToolButton::clicked, this, [this] { emit removeRequested(_block.id); });
     row->addWidget(remove);
