@@ -169,7 +169,6 @@ QString AppTheme::styleSheet() const
         {"{secondary}", c.secondaryText},
         {"{amber}", c.amber},
         {"{text}", c.text},
-        {"{hoverFill}", faded(c.text, 0.08)},
     };
     QString sheet = QStringLiteral(R"(
 QWidget#rootView, QMainWindow { background: {page}; }
@@ -185,8 +184,6 @@ QFrame[surface="card"] { background: {card}; border-radius: 12px; }
 QFrame[surface="panel"] { background: {panel}; border-radius: 12px; }
 QFrame[surface="chip"] { background: {card}; border: 1px solid {outline}; border-radius: 8px; }
 QToolButton[variant="icon"] { background: transparent; border: none; border-radius: 18px; padding: 6px; }
-QToolButton[variant="icon"]:hover { background: {hoverFill}; }
-QComboBox::drop-down { border: none; width: 24px; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: {card}; color: {text}; border: 1px solid {outline}; border-radius: 8px; padding: 8px 10px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid {primary}; }
 QLabel[tone="secondary"] { color: {secondary}; }
