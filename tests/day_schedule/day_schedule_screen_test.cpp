@@ -184,7 +184,7 @@ TEST_F(DayScheduleScreenTest, ALongTitleIsCutInTheFooter)
     seed(QString(200, QLatin1Char('w')), 30);
     auto screen = open();
     auto* button = screen->findChild<QPushButton*>(QStringLiteral("startNextButton"));
-    EXPECT_TRUE(button->text().endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(button->text().endsWith(QStringLiteral("…"))) << button->text().toStdString();
     EXPECT_LE(button->sizeHint().width(), screen->width());
 }
 

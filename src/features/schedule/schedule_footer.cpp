@@ -22,6 +22,8 @@ ScheduleFooter::ScheduleFooter(QWidget* parent) : QWidget(parent)
     _button->setObjectName(QStringLiteral("startNextButton"));
     _button->setIcon(scheduleIcon(ScheduleIcon::play, AppTheme::current().colors().onPrimary, 18));
     _button->setMinimumHeight(44);
+    // The label is cut to the width the footer gets, never the other way round.
+    _button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(_button);
     connect(_button, &QPushButton::clicked, this, [this] {
         if (_next)
