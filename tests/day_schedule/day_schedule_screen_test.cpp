@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -250,6 +252,40 @@ TEST_F(RefreshTest, ABlockEndingAtQuarterPastStaysForItsLastQuarterHourUntilHalf
     EXPECT_EQ(line()->card(block.id), nullptr);
 }
 
+TEST_F(RefreshTest, PastMidnightYesterdaysBlocksGoBackToTheTray)
+{
+    at(23, 40);
+    const PlanBlock late = seed(QStringLiteral("Last chapter"), 30, 1410);
+    const PlanBlock finished = seed(QStringLiteral("Done today"), 30, 1380, true);
+    openFast();
+    ASSERT_NE(line()->card(late.id), nullptr);
+
+    clock.set(QDateTime(today.addDays(1), QTime(0, 1)));
+    refreshes->clear();
+    ASSERT_TRUE(waitUntil([&] { return refreshes->count() >= 2; }));
+    EXPECT_EQ(screen->board().plan().day(), QStringLiteral("2026-12-16"));
+    EXPECT_EQ(screen->board().firstSlot(), 0);
+    EXPECT_EQ(line()->card(late.id), nullptr);
+    EXPECT_NE(screen->findChild<ScheduleTray*>(QStringLiteral("tray"))->chip(late.id), nullptr);
+    EXPECT_FALSE(screen->board().plan().byId(finished.id));
+}
+
+TEST_F(DayScheduleScreenTest, ADragNearTheBottomScrollsTheTimeline)
+{
+    at(10, 20);
+    const PlanBlock block = seed(QStringLiteral("Evening review"), 30);
+    auto screen = open();
+    auto* scroll = find<QScrollArea>(*screen, QStringLiteral("timelineScroll"));
+    auto* line = find(*screen, QStringLiteral("timeline"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const std::unique_ptr<QMimeData> data = blockMimeData(block.id);
+    const int bottom = scroll->viewport()->height() - 5;
+    dragEnter(line, QPoint(300, bottom), *data);
+    dragMove(line, QPoint(300, bottom), *data);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    dragLeave(line);
+}
+
 TEST_F(DayScheduleScreenTest, TheRefreshRunsEveryMinuteByDefault)
 {
     auto screen = open();
@@ -335,8 +371,9 @@ TEST_P(DayScheduleScreenPicture, TrayChipsPlacedCardsAndADropPreview)
     auto screen = open();
     const std::unique_ptr<QMimeData> data = blockMimeData(dragged.id);
     auto* line = find(*screen, QStringLiteral("timeline"));
-    dragEnter(line, slotPoint(840, 600), *data);
-    dragMove(line, slotPoint(840, 600), *data);
+    // Far enough from the bottom edge that the timeline does not scroll.
+    dragEnter(line, slotPoint(810, 600), *data);
+    dragMove(line, slotPoint(810, 600), *data);
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(matchesReference(screen->grab().toImage(),

@@ -12,6 +12,7 @@
 #include "features/schedule/schedule_timeline.h"
 #include "features/schedule/schedule_tray.h"
 #include "features/schedule/start_block_dialog.h"
+#include "features/schedule/timeline_geometry.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,6 +91,9 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     connect(_composer, &BlockComposer::addRequested, this,
             [this](const QString& text, int minutes) { _board->add(text, minutes); });
     connect(_timeline, &ScheduleTimeline::cardTapped, this, &DayScheduleScreen::_confirmStart);
+    // A drag near the top or bottom edge brings the neighbouring slots into view.
+    connect(_timeline, &ScheduleTimeline::dragMovedTo, this,
+            [this](const QPoint& at) { _scroll->ensureVisible(at.x(), at.y(), 0, int(timeline::slotHeight)); });
     connect(_footer, &ScheduleFooter::startRequested, this, &DayScheduleScreen::_start);
     connect(_board, &ScheduleBoard::planChanged, this, &DayScheduleScreen::_redraw);
 

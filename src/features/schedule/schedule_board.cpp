@@ -23,6 +23,13 @@ int ScheduleBoard::anchorMinutes() const
 void ScheduleBoard::refresh()
 {
     _now = _clock.now();
+    // Past midnight the plan on screen is yesterday's: read it again for the
+    // new day, which sends its unfinished blocks back to the tray.
+    if (dayKey(_now) != _plan.day()) {
+        _plan = DayPlan::load(_settings, _clock);
+        _draggedBlock.reset();
+        _setHover(std::nullopt, false);
+    }
     _plan.returnMissed(_now);
     emit planChanged();
 }

@@ -129,6 +129,7 @@ void ScheduleTimeline::_hover(QDragMoveEvent* event)
         event->ignore();
         return;
     }
+    emit dragMovedTo(event->position().toPoint());
     const int slot = timeline::slotAt(event->position().y(), _board.firstSlot());
     if (_hoveredSlot && *_hoveredSlot != slot)
         _board.leave(*_hoveredSlot);

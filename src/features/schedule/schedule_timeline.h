@@ -22,6 +22,8 @@ public:
 
 signals:
     void cardTapped(const PlanBlock& block);
+    // A drag moved to `at`, so whatever shows the timeline can scroll there.
+    void dragMovedTo(const QPoint& at);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
