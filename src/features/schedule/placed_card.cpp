@@ -2,10 +2,7 @@
 
 #include "features/schedule/timeline_painter.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
-PlacedCard::PlacedCard(const PlanBlock& block, QWidget* parent) : QWidget(parent)
+PlacedCard::PlacedCard(const PlanBlock& block, QWidget* parent) : BlockGrip(parent)
 {
     setObjectName(QStringLiteral("placedCard:") + block.id);
     setBlock(block);
@@ -21,28 +18,4 @@ void PlacedCard::setBlock(const PlanBlock& block)
     setToolTip(block.title);
     setEnabled(!block.done);
     setCursor(block.done ? Qt::ArrowCursor : Qt::OpenHandCursor);
-}
-
-void PlacedCard::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        _pressedAt = event->position().toPoint();
-}
-
-void PlacedCard::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!_pressedAt || !(event->buttons() & Qt::LeftButton))
-        return;
-    if ((event->position().toPoint() - *_pressedAt).manhattanLength() < QApplication::startDragDistance())
-        return;
-    _pressedAt.reset();
-    emit dragStarted(this);
-}
-
-void PlacedCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = _pressedAt.has_value();
-    _pressedAt.reset();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped(_block);
 }

@@ -64,8 +64,8 @@ void ScheduleTimeline::_syncCards()
             continue;
         }
         auto* card = new PlacedCard(block, this);
-        connect(card, &PlacedCard::tapped, this, &ScheduleTimeline::cardTapped);
-        connect(card, &PlacedCard::dragStarted, this, &ScheduleTimeline::_drag);
+        connect(card, &PlacedCard::tapped, this, [this, card] { emit cardTapped(card->block()); });
+        connect(card, &PlacedCard::dragStarted, this, [this, card] { _drag(card); });
         card->show();
         _cards.insert(block.id, card);
     }

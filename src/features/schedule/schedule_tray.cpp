@@ -75,7 +75,7 @@ void ScheduleTray::_sync()
     for (const PlanBlock& block : blocks) {
         auto* chip = new TrayChip(block, _flow->parentWidget());
         connect(chip, &TrayChip::removeRequested, &_board, &ScheduleBoard::remove);
-        connect(chip, &TrayChip::dragStarted, this, &ScheduleTray::_drag);
+        connect(chip, &TrayChip::dragStarted, this, [this, chip] { _drag(chip); });
         _flow->addWidget(chip);
         chip->show();
         _chips.insert(block.id, chip);

@@ -3,10 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "features/schedule/schedule_icons.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QToolButton>
 
 QString trayChipText(const PlanBlock& block)
@@ -14,7 +12,7 @@ QString trayChipText(const PlanBlock& block)
     return block.title + QStringLiteral(" · ") + QString::number(block.minutes) + QStringLiteral("m");
 }
 
-TrayChip::TrayChip(const PlanBlock& block, QWidget* parent) : QFrame(parent), _block(block)
+TrayChip::TrayChip(const PlanBlock& block, QWidget* parent) : BlockGrip(parent), _block(block)
 {
     const ThemeColors& colors = AppTheme::current().colors();
     setObjectName(QStringLiteral("trayChip:") + block.id);
@@ -42,25 +40,4 @@ TrayChip::TrayChip(const PlanBlock& block, QWidget* parent) : QFrame(parent), _b
     remove->setCursor(Qt::ArrowCursor);
     connect(remove, &QToolButton::clicked, this, [this] { emit removeRequested(_block.id); });
     row->addWidget(remove);
-}
-
-void TrayChip::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        _pressedAt = event->position().toPoint();
-}
-
-void TrayChip::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!_pressedAt || !(event->buttons() & Qt::LeftButton))
-        return;
-    if ((event->position().toPoint() - *_pressedAt).manhattanLength() < QApplication::startDragDistance())
-        return;
-    _pressedAt.reset();
-    emit dragStarted(this);
-}
-
-void TrayChip::mouseReleaseEvent(QMouseEvent*)
-{
-    _pressedAt.reset();
 }
