@@ -242,8 +242,9 @@ TEST_F(RefreshTest, ABlockEndingAtQuarterPastStaysForItsLastQuarterHourUntilHalf
     openFast();
 
     ASSERT_TRUE(refreshedAt(10, 0));
-    ASSERT_NE(line()->card(block.id), nullptr);
-    EXPECT_EQ(line()->card(block.id)->geometry(), QRect(52, 0, line()->width() - 52, 20));
+    const PlacedCard* card = line()->card(block.id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->geometry(), QRect(52, 0, line()->width() - 52, 20));
     ASSERT_TRUE(refreshedAt(10, 29));
     EXPECT_TRUE(screen->board().plan().byId(block.id)->placed());
 

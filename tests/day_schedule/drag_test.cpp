@@ -178,8 +178,10 @@ TEST_F(DragTest, PressingAndMovingStartsADragOnlyOnCardsNotDone)
         QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(60, 12));
     };
     // A finished card takes no input at all.
-    EXPECT_FALSE(line->card(done.id)->isEnabled());
-    pressAndPull(line->card(done.id));
+    PlacedCard* doneCard = line->card(done.id);
+    ASSERT_NE(doneCard, nullptr);
+    EXPECT_FALSE(doneCard->isEnabled());
+    pressAndPull(doneCard);
     EXPECT_EQ(drags.count(), 0);
 
     pressAndPull(line->card(open_.id));

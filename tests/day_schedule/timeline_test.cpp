@@ -104,6 +104,8 @@ TEST_F(TimelineTest, CardsAreCutAtTheTopSlotAndNeverThinnerThanEighteen)
     EXPECT_FALSE(timeline::cardRect(gone, 600, width));
 
     // The cards' hit areas sit where they are painted.
-    EXPECT_EQ(line->card(hour.id)->geometry(), timeline::cardRect(hour, 600, width)->toAlignedRect());
+    const PlacedCard* hourCard = line->card(hour.id);
+    ASSERT_NE(hourCard, nullptr);
+    EXPECT_EQ(hourCard->geometry(), timeline::cardRect(hour, 600, width)->toAlignedRect());
     EXPECT_EQ(line->card(gone.id), nullptr);
 }
