@@ -165,6 +165,8 @@ QString AppTheme::styleSheet() const
         {"{secondary}", c.secondaryText},
         {"{amber}", c.amber},
         {"{text}", c.text},
+        {"{notice}", _dark ? QColor(0xE3E2E6) : QColor(0x2F3033)},
+        {"{onNotice}", _dark ? QColor(0x2F3033) : QColor(0xF1F0F4)},
     };
     QString sheet = QStringLiteral(R"(
 QWidget#rootView, QMainWindow { background: {page}; }
@@ -184,6 +186,7 @@ QLabel[tone="secondary"] { color: {secondary}; }
 QLabel[tone="error"] { color: {error}; }
 QLabel[tone="primary"] { color: {primary}; }
 QLabel[tone="amber"] { color: {amber}; }
+QLabel[notice="true"] { background: {notice}; color: {onNotice}; border-radius: 8px; }
 QProgressBar { background: {outline}; border: none; border-radius: 2px; }
 QProgressBar::chunk { background: {primary}; border-radius: 2px; }
 QDialog { background: {card}; }
