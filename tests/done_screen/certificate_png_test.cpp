@@ -31,7 +31,7 @@ QStringList filesIn(const QString& folder)
 }
 
 class CertificatePng : public ::testing::Test {
-protected:
+public:
     QString certificates() const { return folder.file(QStringLiteral("certificates")); }
     QString dayFile() const { return folder.file(QStringLiteral("certificates/2027-03-05.png")); }
 

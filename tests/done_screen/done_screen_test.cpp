@@ -244,8 +244,8 @@ TEST_F(DoneScreenTest, APictureThatCannotBeWrittenSaysWhereTheTextOneIs)
 TEST_F(DoneScreenTest, NewSessionRefreshesNubboAndReturnsToSetup)
 {
     values.setStartMode(StartMode::oneTask);
-    runSession({.minutes = 30});
     AgentMemory& memory = services.agentMemory();
+    runSession({.minutes = 30});
     ASSERT_EQ(memory.sessionsFinished(), 0);
     auto screen = showScreen();
     settle();
@@ -260,16 +260,25 @@ TEST_F(DoneScreenTest, NewSessionRefreshesNubboAndReturnsToSetup)
 
 TEST_F(DoneScreenTest, LongAndRightToLeftSubjectsWrapInsideTheScreen)
 {
-    for (const QString& subject : {QString(10000, QLatin1Char('x')), QStringLiteral("الجبر الخطي للمبتدئين")}) {
-        runSession({.minutes = 5, .what = subject});
+    struct Case {
+        QString subject;
+        int atLeastLines;
+    };
+    const Case cases[] = {{QString(10000, QLatin1Char('x')), 10}, {QStringLiteral("الجبر الخطي للمبتدئين"), 1}};
+    for (const Case& c : cases) {
+        runSession({.minutes = 5, .what = c.subject});
         auto screen = showScreen();
         settle();
-        const auto* value = find(*screen, QStringLiteral("onLineValue"));
+        const auto* value = find<QWidget>(*screen, QStringLiteral("onLineValue"));
         ASSERT_TRUE(value);
-        EXPECT_EQ(value->accessibleName(), subject);
+        EXPECT_EQ(value->accessibleName(), c.subject);
         const auto* content = find<QWidget>(*screen, QStringLiteral("doneContent"));
         EXPECT_LE(content->width(), screen->width());
-        EXPECT_LE(value->geometry().right(), content->width());
+        EXPECT_LE(value->mapTo(content, QPoint(value->width(), 0)).x(), content->width());
+        EXPECT_GE(value->height(), value->fontMetrics().height() * c.atLeastLines);
+        // The label keeps its room beside the value.
+        const auto* label = find(*screen, QStringLiteral("onLineLabel"));
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("On")));
         session().reset();
     }
 }

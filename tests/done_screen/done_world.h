@@ -23,7 +23,7 @@
 // What one ended session should look like.
 struct SessionPlan {
     int minutes = 30;
-    QStringList objectives;
+    QStringList objectives = {};
     QString what = QStringLiteral("Linear algebra");
     int phoneEvents = 0;
     bool halve = false;
@@ -88,7 +88,7 @@ protected:
     }
     static QString valueOf(const QWidget& screen, const QString& line)
     {
-        const auto* label = find(screen, line + QStringLiteral("Value"));
+        const auto* label = find<QWidget>(screen, line + QStringLiteral("Value"));
         return label ? label->accessibleName() : QStringLiteral("(no %1)").arg(line);
     }
     static bool shows(const QWidget& screen, const QString& name)

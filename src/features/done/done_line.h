@@ -7,22 +7,43 @@ class QLabel;
 
 namespace done_screen {
 
+// The value of a line: right-aligned, wrapping at word boundaries and, when a
+// single word is wider than the room, inside it, so one long word cannot push
+// the screen wider than the window. Right-to-left text stays on the right too.
+class WrappingValue : public QWidget {
+    Q_OBJECT
+public:
+    explicit WrappingValue(QWidget* parent = nullptr);
+
+    const QString& text() const { return _text; }
+    void setText(const QString& text);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _text;
+};
+
 // One labelled number of the summary: the label on the left takes the free
-// width, the value sits on the right and wraps when it is long. A value
-// without spaces (or in a right-to-left script) wraps too, inside the row.
+// width, the value sits on the right.
 class Line : public QWidget {
     Q_OBJECT
 public:
-    // `name` gives both labels their object names: name + "Label", name + "Value".
+    // `name` gives both parts their object names: name + "Label", name + "Value".
     Line(const QString& name, const QString& label, QWidget* parent = nullptr);
 
-    QString value() const { return _value; }
-    void setValue(const QString& value);
+    const QString& value() const { return _value->text(); }
+    void setValue(const QString& value) { _value->setText(value); }
 
 private:
     QLabel* _label;
-    QLabel* _valueLabel;
-    QString _value;
+    WrappingValue* _value;
 };
 
 } // namespace done_screen

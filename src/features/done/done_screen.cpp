@@ -36,11 +36,6 @@ constexpr int agentSize = 160;
 constexpr int stateIconSide = 20;
 constexpr int progressSteps = 1000;
 
-QString plural(int count, const QString& unit)
-{
-    return QString::number(count) + QLatin1Char(' ') + unit;
-}
-
 QLabel* textLabel(const QString& name, const QString& text, TextStyle style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -241,6 +236,9 @@ void DoneScreen::_showCertificate()
     _saveButton->setAccessibleName(_saveButton->text());
     _saveButton->setProperty("variant", "tonal");
     _saveButton->setIcon(done_icons::download(AppTheme::current().colors().onPrimaryContainer, 18));
+    // Keeps its width while it reads "Saving…", so nothing under it moves.
+    _saveButton->ensurePolished();
+    _saveButton->setMinimumWidth(_saveButton->sizeHint().width());
     connect(_saveButton, &QPushButton::clicked, this, &DoneScreen::_save);
     column->addWidget(_saveButton, 0, Qt::AlignHCenter);
 
@@ -272,7 +270,8 @@ void DoneScreen::_askCheckIn()
     askObjectivesReached(this, _session.objectiveResults(), _session.objectives(),
                          [screen = QPointer<DoneScreen>(this), session](std::vector<bool> answers) {
                              // An answer that arrives after the screen went away is dropped.
-                             if (screen && screen->isVisible())
+                             const DoneScreen* shown = screen.data();
+                             if (shown && shown->isVisible())
                                  session->recordObjectiveResults(answers);
                          });
 }
@@ -286,8 +285,9 @@ void DoneScreen::_save()
     _saveButton->setEnabled(false);
     // Written on the next turn of the loop, so "Saving…" is on screen first.
     QTimer::singleShot(0, this, [this] {
-        const Certificate certificate = _card ? _card->certificate() : Certificate{};
-        const std::optional<QString> written = saveCertificatePng(_card, _dataFolder, certificate);
+        const CertificateCard* card = _card.data();
+        const std::optional<QString> written =
+            card ? saveCertificatePng(card, _dataFolder, card->certificate()) : std::nullopt;
         _saving = false;
         _saveButton->setText(QStringLiteral("Save it as a PNG"));
         _saveButton->setEnabled(true);

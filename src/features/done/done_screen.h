@@ -9,6 +9,7 @@
 #include <vector>
 
 class AgentMemory;
+class Clock;
 class AgentSpeaking;
 class CertificateCard;
 class FocusSession;
