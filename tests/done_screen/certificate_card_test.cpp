@@ -120,7 +120,7 @@ TEST(CertificateCard, TheWidgetPaintsWhatIsSaved)
 
 TEST(CertificateCard, MatchesItsReferencePicture)
 {
-    EXPECT_TRUE(matchesReference(renderCertificateCard(signedDay(), offSeason), QStringLiteral("certificate_card")));
+    EXPECT_TRUE(matchesScreenshot(renderCertificateCard(signedDay(), offSeason), QStringLiteral("certificate_card")));
 }
 
 TEST(CertificateCard, EveryTextStaysInsideTheCard)

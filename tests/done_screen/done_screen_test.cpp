@@ -298,7 +298,7 @@ TEST_F(DoneScreenTest, LooksAsDrawnInBothThemes)
         QImage image(content->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(theme.colors().pageBackground);
         content->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_TRUE(matchesReference(image, QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(matchesScreenshot(image, QString::fromLatin1(name))) << name;
     }
 }
 

@@ -26,7 +26,7 @@ int channelDistance(QRgb a, QRgb b)
 
 } // namespace
 
-::testing::AssertionResult matchesReference(const QImage& actual, const QString& name, int tolerance,
+::testing::AssertionResult matchesScreenshot(const QImage& actual, const QString& name, int tolerance,
                                             double allowedShare)
 {
     const QImage rendered = actual.convertToFormat(QImage::Format_ARGB32);

@@ -12,5 +12,5 @@
 // and the comparison fails, so the first run creates it and a person looks
 // at it before it is committed. The rendered picture is always also written
 // to <build>/screens/<name>.png, to look at when a comparison fails.
-::testing::AssertionResult matchesReference(const QImage& actual, const QString& name, int tolerance = 16,
+::testing::AssertionResult matchesScreenshot(const QImage& actual, const QString& name, int tolerance = 16,
                                             double allowedShare = 0.002);
