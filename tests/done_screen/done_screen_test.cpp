@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,16 +32,24 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
 };
 
+// The check-in dialog when one is open; the dialogs of a build without them answer at once.
+QDialog* openCheckIn()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
 // Lets the screen's first frame pass. When a real check-in dialog is open,
 // it is answered with what it shows, as a user pressing "Save" would.
 void settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(window);
-        if (!dialog || !dialog->isVisible())
-            continue;
+    if (QDialog* dialog = openCheckIn()) {
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("Save"))
                 button->click();
@@ -155,6 +164,31 @@ TEST_F(DoneScreenTest, AScreenGoneBeforeItsFirstFrameAsksNothing)
     showScreen().reset();
     settle();
     EXPECT_FALSE(session().resultsRecorded());
+}
+
+TEST_F(DoneScreenTest, AnAnswerAfterTheScreenWentAwayIsDropped)
+{
+    runSession({.objectives = {QStringLiteral("Chapter 3")}});
+    for (const bool destroyed : {true, false}) {
+        auto screen = showScreen();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QPointer<QDialog> dialog = openCheckIn();
+        if (!dialog)
+            GTEST_SKIP() << "the check-in answers at once in this build";
+        if (destroyed) {
+            screen.reset();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(dialog && dialog->isVisible()) << "the dialog goes with its screen";
+        } else {
+            screen->hide();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Save"))
+                    button->click();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(session().resultsRecorded()) << (destroyed ? "destroyed" : "hidden");
+    }
 }
 
 TEST_F(DoneScreenTest, ASessionAfterTheDayWasSignedShowsTheDayFullAndNoCard)
