@@ -10,8 +10,7 @@
 // of the argument's size such as 1280x800, typed as a menu when the title
 // begins with "Menu").
 // Prints "<role> <window id>" per window once the window manager lists them
-// (or, unmanaged, once it is shown), then "ready", and lives until its
-// standard input closes.
+// and they are shown, then "ready", and lives until its standard input closes.
 
 #include "window_tracker/x_session.h"
 
@@ -122,7 +121,7 @@ int main(int argc, char** argv)
         for (const Made& one : made)
             x.map(one.window);
         for (const Made& one : made) {
-            if (!x.waitFor([&] { return x.managed(one.window); })) {
+            if (!x.waitFor([&] { return x.managed(one.window) && x.viewable(one.window); })) {
                 std::fprintf(stderr, "window_tracker_helper: the window manager did not take window %u\n",
                              one.window);
                 return 3;
