@@ -143,7 +143,6 @@ struct Atoms {
     xcb_atom_t wmChangeState = XCB_ATOM_NONE;
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
     xcb_atom_t clientListStacking = XCB_ATOM_NONE;
-    xcb_atom_t supportingWmCheck = XCB_ATOM_NONE;
     xcb_atom_t currentDesktop = XCB_ATOM_NONE;
     xcb_atom_t name = XCB_ATOM_NONE;
     xcb_atom_t pid = XCB_ATOM_NONE;
@@ -178,7 +177,6 @@ bool internAtoms(xcb_connection_t* connection, Atoms& atoms)
         {"WM_CHANGE_STATE", &atoms.wmChangeState},
         {"_NET_ACTIVE_WINDOW", &atoms.activeWindow},
         {"_NET_CLIENT_LIST_STACKING", &atoms.clientListStacking},
-        {"_NET_SUPPORTING_WM_CHECK", &atoms.supportingWmCheck},
         {"_NET_CURRENT_DESKTOP", &atoms.currentDesktop},
         {"_NET_WM_NAME", &atoms.name},
         {"_NET_WM_PID", &atoms.pid},
@@ -346,7 +344,6 @@ X11WindowTracker::X11WindowTracker() : _hostName(localHostName())
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     _root = screens.data->root;
-    _screenArea = uint64_t{screens.data->width_in_pixels} * screens.data->height_in_pixels;
 
     xcb_prefetch_extension_data(_connection, &xcb_res_id);
     const std::string managerName = "WM_S" + std::to_string(screenNumber);
