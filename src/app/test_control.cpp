@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -113,11 +114,29 @@ Json windowsNow()
     return Json{{"ok", true}, {"windows", list}};
 }
 
+Json grab(const QString& path)
+{
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<QMenu*>(window))
+            continue;
+        if (!shown || window->objectName() == QLatin1String("mainWindow"))
+            shown = window;
+    }
+    if (!shown)
+        return failure("no window is showing");
+    if (!shown->grab().save(path, "PNG"))
+        return failure("could not write " + path.toStdString());
+    return Json{{"ok", true}};
+}
+
 Json handle(const Json& request)
 {
     const std::string verb = request.value("do", "");
     if (verb == "windows")
         return windowsNow();
+    if (verb == "grab")
+        return grab(QString::fromStdString(request.value("path", "")));
     if (verb == "key") {
         const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(request.value("key", "")));
         if (sequence.isEmpty())
