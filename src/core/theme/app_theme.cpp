@@ -170,7 +170,7 @@ QString AppTheme::styleSheet() const
     };
     QString sheet = QStringLiteral(R"(
 QWidget#rootView, QMainWindow { background: {page}; }
-QPushButton { background: {primary}; color: {onPrimary}; border: none; border-radius: 20px; padding: 9px 20px; font-weight: 500; }
+QPushButton { background: {primary}; color: {onPrimary}; border: none; border-radius: 16px; padding: 9px 20px; font-weight: 500; }
 QPushButton:hover { background: {primaryHover}; }
 QPushButton:disabled { background: {disabledFill}; color: {disabledText}; }
 QPushButton[variant="tonal"] { background: {container}; color: {onContainer}; }
