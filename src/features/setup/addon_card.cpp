@@ -43,7 +43,7 @@ QPushButton* codeChip(const QString& code, QWidget* parent)
 AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outside outside, QWidget* parent)
     : QFrame(parent), _link(link), _code(std::move(pairingCode)), _guide(std::move(guide)),
       _outside(std::move(outside)), _connected(new QWidget(this)), _invite(new QFrame(this)),
-      _notice(new QLabel(this))
+      _notice(new QLabel(this)), _noticeTimer(this)
 {
     setObjectName(QStringLiteral("addonCard"));
     const ThemeColors& colors = AppTheme::current().colors();

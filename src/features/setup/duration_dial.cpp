@@ -56,7 +56,7 @@ void paintDurationTrack(QPainter& painter, qreal width, int value, const ThemeCo
 }
 
 DurationDial::DurationDial(int value, OnChanged onChanged, QWidget* parent)
-    : QWidget(parent), _value(value), _onChanged(std::move(onChanged)),
+    : QWidget(parent), _value(value), _onChanged(std::move(onChanged)), _directionTimer(this),
       _figure(new AgentView(AgentMood::greeting, figureSize, false, this)),
       _walk(new QPropertyAnimation(_figure, "pos", this))
 {
