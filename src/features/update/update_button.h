@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/installer_handoff.h"
-#include "services/updater.h"
+#include "services/updater/installer_handoff.h"
+#include "services/updater/updater.h"
 
 #include <QTimer>
 #include <QUrl>
