@@ -3,6 +3,7 @@
 #include "browser/link_peers.h"
 #include "data/settings.h"
 #include "services/browser/extension_link.h"
+#include "support/find_child.h"
 #include "support/event_loop.h"
 #include "support/screen_world.h"
 
@@ -42,9 +43,7 @@ protected:
     template <typename T = QWidget>
     T* find(const char* name)
     {
-        T* child = card().findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return findChildNamed<T>(card(), name);
     }
     void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
     QTimer* noticeTimer() { return card().findChild<QTimer*>(QStringLiteral("addonNoticeTimer")); }

@@ -2,6 +2,7 @@
 
 #include "data/settings.h"
 #include "services/session/focus_session.h"
+#include "support/find_child.h"
 #include "support/screen_world.h"
 
 #include <QLabel>
@@ -33,9 +34,7 @@ protected:
     template <typename T>
     T* find(const char* name)
     {
-        T* child = card().findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return findChildNamed<T>(card(), name);
     }
     QString anchorText() { return find<QLabel>("anchorValue")->text(); }
     void press(const char* name, int times)

@@ -5,6 +5,7 @@
 #include "features/widgets/toggle_switch.h"
 
 #include "data/settings.h"
+#include "support/find_child.h"
 #include "support/screen_world.h"
 
 #include <QApplication>
@@ -50,9 +51,7 @@ protected:
     template <typename T = QWidget>
     T* find(const char* name) const
     {
-        T* child = screen->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return findChildNamed<T>(*screen, name);
     }
     QString textOf(const char* name) const { return find<QLabel>(name)->text(); }
     QPushButton* next() const { return find<QPushButton>("nextButton"); }

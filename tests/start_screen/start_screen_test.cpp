@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+#include "support/find_child.h"
 #include "support/screen_world.h"
 #include "support/screenshot_compare.h"
 
@@ -34,9 +35,7 @@ protected:
     template <typename T = QWidget>
     T* find(const char* name) const
     {
-        T* child = screen->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return findChildNamed<T>(*screen, name);
     }
 
     ScreenWorld world;

@@ -1,9 +1,10 @@
 #include "features/update/update_button.h"
 
 #include "support/event_loop.h"
+#include "support/find_child.h"
+#include "updater/installer_bytes.h"
 #include "updater/release_site_fixture.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,19 +18,6 @@
 #include <set>
 
 namespace {
-
-QByteArray installerBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xff);
-    return bytes;
-}
-
-QString sha256Of(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 class UpdateButtonTest : public ReleaseSiteTest {
 protected:
@@ -59,9 +47,7 @@ protected:
     template <typename T = QWidget>
     T* find(const char* name)
     {
-        T* child = button().findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return findChildNamed<T>(button(), name);
     }
     QString line(const char* name) { return find<QLabel>(name)->isVisible() ? find<QLabel>(name)->text() : QString(); }
     QPushButton* checkButton() { return find<QPushButton>("checkForUpdates"); }

@@ -1,12 +1,11 @@
 #include "features/setup/camera_card.h"
 
-#include "core/theme/app_theme.h"
 #include "data/settings.h"
+#include "features/widgets/title_with_subtitle.h"
 #include "features/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,17 +15,7 @@ ToggleSwitch* switchRow(QVBoxLayout* column, const QString& title, const QString
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, parent);
-    AppTheme::setTextStyle(titleLabel, TextStyle::bodyLarge);
-    auto* subtitleLabel = new QLabel(subtitle, parent);
-    subtitleLabel->setProperty("tone", "secondary");
-    subtitleLabel->setWordWrap(true);
-    AppTheme::setTextStyle(subtitleLabel, TextStyle::bodySmall);
-    texts->addWidget(titleLabel);
-    texts->addWidget(subtitleLabel);
-    row->addLayout(texts, 1);
+    row->addWidget(new TitleWithSubtitle(title, subtitle, TextStyle::bodyLarge, parent), 1);
     auto* toggle = new ToggleSwitch(parent);
     toggle->setObjectName(QLatin1String(name));
     toggle->setAccessibleName(title);

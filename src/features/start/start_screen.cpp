@@ -8,6 +8,7 @@
 #include "features/start/feedback_link.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/line_icon.h"
+#include "features/widgets/title_with_subtitle.h"
 #include "services/session/focus_session.h"
 
 #include <QHBoxLayout>
@@ -35,22 +36,13 @@ QPushButton* choiceCard(LineIcon icon, const QString& title, const QString& subt
     auto* iconLabel = new QLabel(card);
     iconLabel->setPixmap(lineIconPixmap(icon, colors.primary, 28, card->devicePixelRatioF()));
     row->addWidget(iconLabel);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, card);
-    AppTheme::setTextStyle(titleLabel, TextStyle::titleMedium);
-    auto* subtitleLabel = new QLabel(subtitle, card);
-    subtitleLabel->setProperty("tone", "secondary");
-    subtitleLabel->setWordWrap(true);
-    AppTheme::setTextStyle(subtitleLabel, TextStyle::bodySmall);
-    texts->addWidget(titleLabel);
-    texts->addWidget(subtitleLabel);
-    row->addLayout(texts, 1);
+    auto* texts = new TitleWithSubtitle(title, subtitle, TextStyle::titleMedium, card);
+    row->addWidget(texts, 1);
     auto* chevron = new QLabel(card);
     chevron->setPixmap(lineIconPixmap(LineIcon::chevronRight, colors.secondaryText, 20, card->devicePixelRatioF()));
     row->addWidget(chevron);
-    for (QLabel* label : {iconLabel, titleLabel, subtitleLabel, chevron})
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* part : std::initializer_list<QWidget*>{iconLabel, texts, chevron})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The labels decide the height: a push button would not grow for a wrapped line.
     card->setMinimumHeight(row->sizeHint().height());
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
