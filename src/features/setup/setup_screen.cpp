@@ -183,7 +183,9 @@ QWidget* SetupScreen::_buildWhatStep()
     });
 
     column->addSpacing(10);
-    column->addWidget(new PrivacyNote(step));
+    auto* privacy = new PrivacyNote(step);
+    privacy->figure()->setClock(_context.services.clock());
+    column->addWidget(privacy);
 
     _extrasButton = new QPushButton(QStringLiteral("Webcam and browser add-on"), step);
     _extrasButton->setObjectName(QStringLiteral("extrasButton"));
