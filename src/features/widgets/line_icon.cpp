@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -84,7 +85,7 @@ void draw(QPainter& p, LineIcon icon)
     case LineIcon::verified: {
         // A twelve-point seal.
         for (int i = 0; i <= 24; ++i) {
-            const qreal angle = i * M_PI / 12;
+            const qreal angle = i * std::numbers::pi / 12;
             const qreal radius = i % 2 == 0 ? 10 : 8;
             const QPointF point(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
             i == 0 ? path.moveTo(point) : path.lineTo(point);
