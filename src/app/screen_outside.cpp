@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/app_paths.h"
 #include "services/external_links.h"
+#include "services/monitor/window_tracker.h"
 #include "services/session/focus_session.h"
 
 namespace {
@@ -34,6 +35,7 @@ SetupOutside setupScreenOutside(FocusSession& session)
                 [&session](const std::optional<QString>& blockId, int minutes, const QStringList& objectives,
                            const QString& what, const QString& why) { session.begin(blockId, minutes, objectives, what, why); },
             .addonGuide = guide,
-            .addon = {.findFolder = [] { return findExtensionFolder(); }, .open = openExternalLink}};
+            .addon = {.findFolder = [] { return findExtensionFolder(); }, .open = openExternalLink},
+            .windowsWatchable = nativeWindowsWatchable()};
 }
 

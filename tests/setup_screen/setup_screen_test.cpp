@@ -5,6 +5,7 @@
 #include "features/widgets/toggle_switch.h"
 
 #include "data/settings.h"
+#include "services/monitor/window_tracker.h"
 #include "support/find_child.h"
 #include "support/screen_world.h"
 
@@ -33,7 +34,7 @@ struct Begun {
 
 class SetupScreenTest : public ::testing::Test {
 protected:
-    SetupScreen& open()
+    SetupScreen& open(bool windowsWatchable = true)
     {
         SetupOutside outside{
             .begin = [this](const std::optional<QString>& blockId, int minutes, const QStringList& objectives,
@@ -41,7 +42,8 @@ protected:
                 begun.push_back({blockId, minutes, objectives, what, why});
             },
             .addonGuide = QUrl(QStringLiteral("https://quorvel.test/#add-on")),
-            .addon = {.findFolder = [] { return std::optional<QString>(); }, .open = [](const QUrl&) {}}};
+            .addon = {.findFolder = [] { return std::optional<QString>(); }, .open = [](const QUrl&) {}},
+            .windowsWatchable = windowsWatchable};
         screen = std::make_unique<SetupScreen>(world.context, std::move(outside));
         screen->resize(560, 720);
         screen->show();
@@ -84,6 +86,22 @@ TEST_F(SetupScreenTest, AFreshProfileShowsTheDefaultsAndAllFourCameraOptionsOn)
     type("whatField", QStringLiteral("graphs"));
     click("nextButton");
     EXPECT_EQ(find<QLabel>("anchorValue")->text(), QStringLiteral("3 h"));
+}
+
+TEST_F(SetupScreenTest, WhereSomeWindowsCannotBeWatchedTheScreenSaysSoOnBothSteps)
+{
+    open(false);
+    QLabel* note = find<QLabel>("unwatchedWindowsText");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), unwatchedWindowsText);
+    EXPECT_TRUE(note->isVisible());
+    type("whatField", QStringLiteral("graphs"));
+    click("nextButton");
+    EXPECT_TRUE(note->isVisible());
+
+    screen.reset();
+    open();
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("unwatchedWindows")), nullptr);
 }
 
 TEST_F(SetupScreenTest, LastLengthAndReasonComeBackFromTheSettings)

@@ -13,6 +13,7 @@
 #include "features/setup/step_dots.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/one_line_field.h"
+#include "services/monitor/window_tracker.h"
 #include "services/session/focus_session.h"
 
 #include <QLabel>
@@ -108,6 +109,8 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     _stepLabel->setAlignment(Qt::AlignCenter);
     AppTheme::setTextStyle(_stepLabel, TextStyle::labelMedium);
     content->addWidget(_stepLabel);
+    if (!_outside.windowsWatchable)
+        content->addWidget(_unwatchedWindowsNote(body));
 
     _whatStep = _buildWhatStep();
     _anchorStep = _buildAnchorStep();
@@ -120,6 +123,23 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
 
     connect(&_context.services.focusSession(), &FocusSession::changed, this, &SetupScreen::_sayAgent);
     _goTo(Step::what);
+}
+
+QWidget* SetupScreen::_unwatchedWindowsNote(QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("unwatchedWindows"));
+    panel->setProperty("surface", "panel");
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(14, 10, 14, 10);
+    auto* text = new QLabel(unwatchedWindowsText, panel);
+    text->setObjectName(QStringLiteral("unwatchedWindowsText"));
+    text->setProperty("tone", "amber");
+    text->setWordWrap(true);
+    AppTheme::setTextStyle(text, TextStyle::bodySmall);
+    row->addWidget(text);
+    panel->setAccessibleName(unwatchedWindowsText);
+    return panel;
 }
 
 QWidget* SetupScreen::_buildWhatStep()

@@ -26,6 +26,8 @@ struct SetupOutside {
     Begin begin;
     QUrl addonGuide;
     AddonCard::Outside addon;
+    // False where the desktop hides some programs' windows from the guard.
+    bool windowsWatchable = true;
 };
 
 // One session in two steps: what it is about (length, subject, finish line,
@@ -48,6 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* _unwatchedWindowsNote(QWidget* parent);
     QWidget* _buildWhatStep();
     QWidget* _buildAnchorStep();
     QWidget* _buildFooter();
