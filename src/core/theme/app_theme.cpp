@@ -201,6 +201,12 @@ QProgressBar[shape="pill"], QProgressBar[shape="pill"]::chunk { border-radius: 3
 QDialog { background: {card}; }
 QToolTip { background: {card}; color: {text}; border: 1px solid {outline}; }
 QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: {outline}; border-radius: 4px; min-height: 24px; }
+QScrollBar::handle:horizontal { background: {outline}; border-radius: 4px; min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
     for (const auto& [name, color] : tokens)
         sheet.replace(QLatin1String(name), hex(color));
