@@ -1,1 +1,1 @@
-quorvel_bench(bench_day_schedule WIDGETS SOURCES day_schedule_bench.cpp LIBS quorvel_ui)
+quorvel_bench(bench_day_schedule SOURCES day_schedule_bench.cpp LIBS quorvel_ui)

@@ -1,6 +1,11 @@
 #include "app/screens.h"
 
+#include "app/screen_outside.h"
+#include "app/service_container.h"
+#include "features/done/done_screen.h"
 #include "features/schedule/day_schedule_screen.h"
+#include "features/setup/setup_screen.h"
+#include "features/start/start_screen.h"
 
 #include <QLabel>
 
@@ -21,13 +26,13 @@ QWidget* placeholder(const char* name, const QString& text, QWidget* parent)
 QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions&, QWidget* parent)
 {
     switch (id) {
-    case ScreenId::start: return placeholder("startScreen", QStringLiteral("How do you want to work?"), parent);
-    case ScreenId::setup: return placeholder("setupScreen", QStringLiteral("Setup"), parent);
+    case ScreenId::start: return new StartScreen(context, startScreenOutside(), parent);
+    case ScreenId::setup: return new SetupScreen(context, setupScreenOutside(context.services.focusSession()), parent);
     case ScreenId::daySchedule: return new DayScheduleScreen(context, parent);
     case ScreenId::ready: return placeholder("readyScreen", QStringLiteral("Getting ready…"), parent);
     case ScreenId::session: return placeholder("sessionScreen", QStringLiteral("Locked in."), parent);
     case ScreenId::companion: return placeholder("companionScreen", QStringLiteral("Locked in."), parent);
-    case ScreenId::done: return placeholder("doneScreen", QStringLiteral("Done."), parent);
+    case ScreenId::done: return new DoneScreen(context, parent);
     }
     return nullptr;
 }

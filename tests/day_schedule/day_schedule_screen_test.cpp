@@ -377,7 +377,7 @@ TEST_P(DayScheduleScreenPicture, TrayChipsPlacedCardsAndADropPreview)
     dragMove(line, slotPoint(810, 600), *data);
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(matchesReference(screen->grab().toImage(),
+    EXPECT_TRUE(matchesScreenshot(screen->grab().toImage(),
                                  dark ? QStringLiteral("day_schedule_dark") : QStringLiteral("day_schedule_light")));
     dragLeave(line);
 }

@@ -1,16 +1,19 @@
 #include "schedule_world.h"
 
+#include "app/screens.h"
 #include "features/schedule/placed_card.h"
 #include "features/schedule/schedule_timeline.h"
+#include "features/setup/setup_screen.h"
 #include "services/session/focus_session.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 using WholePathTest = ScheduleWorld;
 
-// From the day schedule through setup and a whole session on the real engine,
+// From the day schedule through the setup screen and a whole session on the real engine,
 // and back to a schedule that shows the block done.
 TEST_F(WholePathTest, AStartedBlockIsDoneOnTheScheduleOnceItsSessionFinishes)
 {
@@ -25,19 +28,31 @@ TEST_F(WholePathTest, AStartedBlockIsDoneOnTheScheduleOnceItsSessionFinishes)
         EXPECT_EQ(modes.count(), 1);
     }
 
-    // What setup reads when it is created.
     EXPECT_EQ(values.startMode(), StartMode::oneTask);
-    const std::optional<PlanBlock> picked = values.pickedBlock();
-    ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->id, block.id);
-    EXPECT_EQ(picked->title, QStringLiteral("Graphs L-10"));
-    EXPECT_EQ(picked->minutes, 25);
+    ASSERT_TRUE(values.pickedBlock());
+
+    // The root now shows setup, which takes the block's title, minutes and id.
+    std::unique_ptr<QWidget> shown(makeScreen(ScreenId::setup, context, {}, nullptr));
+    auto* setup = qobject_cast<SetupScreen*>(shown.get());
+    ASSERT_NE(setup, nullptr);
+    setup->resize(560, 720);
+    setup->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(setup->findChild<QLineEdit*>(QStringLiteral("whatField"))->text(), QStringLiteral("Graphs L-10"));
+    EXPECT_EQ(setup->minutes(), 25);
+    EXPECT_EQ(setup->blockId(), block.id);
+    EXPECT_EQ(setup->findChild<QLabel*>(QStringLiteral("minutesLabel"))->text(), QStringLiteral("25 min"));
 
     // Setup begins the session with the block's id, as a single task.
+    QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("finishField")), QStringLiteral("graphs 1-5 solved"));
+    QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("nextButton")), Qt::LeftButton);
+    QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("nextButton")), Qt::LeftButton);
     FocusSession& engine = services.focusSession();
-    engine.begin(picked->id, picked->minutes, {QStringLiteral("graphs 1-5 solved")}, picked->title,
-                 QStringLiteral("placements"));
+    ASSERT_EQ(engine.phase(), FocusPhase::gettingReady);
+    EXPECT_EQ(engine.what(), QStringLiteral("Graphs L-10"));
+    EXPECT_EQ(engine.minutes(), 25);
     EXPECT_EQ(settings().activeBlockId(), block.id);
+    shown.reset();
     engine.lockIn();
     for (int second = 0; second < 2 * 3600 && engine.phase() == FocusPhase::locked; ++second) {
         clock.advanceSecs(1);

@@ -73,6 +73,7 @@ public:
     //   QToolButton  property "variant": "icon" (a round, borderless icon button)
     //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint), "chip" (small, bordered)
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
+    //   QLabel       property "notice": true (a short message over the screen, inverse colours)
     QString styleSheet() const;
 
 private:

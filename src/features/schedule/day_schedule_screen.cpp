@@ -67,7 +67,7 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("scheduleDivider"));
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(colors.outline.name()));
+    divider->setProperty("surface", QStringLiteral("divider"));
     body->addWidget(divider);
     column->addLayout(body);
 
