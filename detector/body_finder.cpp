@@ -6,13 +6,16 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 namespace {
 
-const std::filesystem::path frontalFile = "haarcascades/haarcascade_frontalface_alt2.xml";
+const std::filesystem::path frontalFile = "lbpcascades/lbpcascade_frontalface.xml";
+const std::filesystem::path strictFrontalFile = "haarcascades/haarcascade_frontalface_alt2.xml";
 const std::filesystem::path profileFile = "lbpcascades/lbpcascade_profileface.xml";
+const std::filesystem::path strictProfileFile = "haarcascades/haarcascade_profileface.xml";
 const std::filesystem::path upperBodyFile = "haarcascades/haarcascade_upperbody.xml";
 
 void load(cv::CascadeClassifier& cascade, const std::filesystem::path& folder, const std::filesystem::path& file)
@@ -34,21 +37,30 @@ const cv::Size smallestFace{20, 20};
 // smaller finds are mostly furniture.
 const cv::Size smallestUpperBody{judgedWidth / 3, judgedWidth * 3 / 11};
 
-bool finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, cv::Size smallest, int neighbours)
+std::vector<cv::Rect> find(cv::CascadeClassifier& cascade, const cv::Mat& grey, cv::Size smallest, int neighbours)
 {
-    if (grey.cols < smallest.width || grey.rows < smallest.height)
-        return false;
     std::vector<cv::Rect> found;
-    cascade.detectMultiScale(grey, found, 1.2, neighbours, 0, smallest);
-    return !found.empty();
+    if (grey.cols >= smallest.width && grey.rows >= smallest.height)
+        cascade.detectMultiScale(grey, found, 1.2, neighbours, 0, smallest);
+    return found;
+}
+
+// The spot around a find, with room for the strict cascade's own window.
+cv::Rect around(const cv::Rect& found, const cv::Size& frame)
+{
+    const int margin = std::max(found.width, found.height) / 3;
+    return cv::Rect(found.x - margin, found.y - margin, found.width + 2 * margin, found.height + 2 * margin) &
+           cv::Rect({}, frame);
 }
 
 }  // namespace
 
 BodyFinder::BodyFinder(const std::filesystem::path& cascadeFolder)
 {
-    load(_frontal, cascadeFolder, frontalFile);
-    load(_profile, cascadeFolder, profileFile);
+    load(_frontal.fast, cascadeFolder, frontalFile);
+    load(_frontal.strict, cascadeFolder, strictFrontalFile);
+    load(_profile.fast, cascadeFolder, profileFile);
+    load(_profile.strict, cascadeFolder, strictProfileFile);
     load(_upperBody, cascadeFolder, upperBodyFile);
 }
 
@@ -68,10 +80,20 @@ std::filesystem::path BodyFinder::installedCascades()
 
 bool BodyFinder::someoneIn(const cv::Mat& grey)
 {
-    if (finds(_frontal, grey, smallestFace, 3) || finds(_profile, grey, smallestFace, 3))
+    if (_finds(_frontal, grey) || _finds(_profile, grey))
         return true;
-    // The profile cascade knows faces turned one way only.
+    // The profile cascades know faces turned one way only.
     cv::Mat mirrored;
     cv::flip(grey, mirrored, 1);
-    return finds(_profile, mirrored, smallestFace, 3) || finds(_upperBody, grey, smallestUpperBody, 4);
+    return _finds(_profile, mirrored) || !find(_upperBody, grey, smallestUpperBody, 4).empty();
+}
+
+bool BodyFinder::_finds(FaceView& view, const cv::Mat& grey)
+{
+    for (const cv::Rect& found : find(view.fast, grey, smallestFace, 3)) {
+        const cv::Size smallest(found.width * 2 / 3, found.height * 2 / 3);
+        if (!find(view.strict, grey(around(found, grey.size())), smallest, 2).empty())
+            return true;
+    }
+    return false;
 }

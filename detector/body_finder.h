@@ -7,7 +7,9 @@
 
 // Looks for a person in a small greyscale frame: a face from the front, a face
 // in profile (either way), or head and shoulders, with the cascades that
-// OpenCV's data package installs.
+// OpenCV's data package installs. Faces are looked for with the fast LBP
+// cascades, and what they find is confirmed by the stricter Haar ones in that
+// spot only: nearly the precision of Haar at the cost of LBP.
 class BodyFinder {
 public:
     // Throws DetectorError naming what is missing.
@@ -21,7 +23,13 @@ public:
     bool someoneIn(const cv::Mat& grey);
 
 private:
-    cv::CascadeClassifier _frontal;
-    cv::CascadeClassifier _profile;
+    struct FaceView {
+        cv::CascadeClassifier fast;
+        cv::CascadeClassifier strict;
+    };
+    static bool _finds(FaceView& view, const cv::Mat& grey);
+
+    FaceView _frontal;
+    FaceView _profile;
     cv::CascadeClassifier _upperBody;
 };

@@ -2,14 +2,9 @@
 
 #include "detector_error.h"
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <cmath>
-
-namespace {
-
-// A jump longer than this seeks instead of decoding every frame on the way.
-constexpr long longestWalk = 4;
-
-}  // namespace
 
 VideoFileSource::VideoFileSource(const std::filesystem::path& path) : _path(path)
 {
@@ -17,6 +12,10 @@ VideoFileSource::VideoFileSource(const std::filesystem::path& path) : _path(path
         throw DetectorError("Cannot read the video " + path.string());
     const double fps = _video.get(cv::CAP_PROP_FPS);
     _fps = std::isfinite(fps) && fps > 0 && fps <= 240 ? fps : 25;
+    // Motion-JPEG frames are pictures of their own: they are read undecoded
+    // and only the few that are looked at get decoded, as with a camera.
+    const auto fourcc = static_cast<int>(_video.get(cv::CAP_PROP_FOURCC));
+    _undecoded = fourcc == cv::VideoWriter::fourcc('M', 'J', 'P', 'G') && _video.set(cv::CAP_PROP_FORMAT, -1);
 }
 
 cv::Mat VideoFileSource::next()
@@ -37,18 +36,24 @@ cv::Mat VideoFileSource::next()
 
 void VideoFileSource::_advanceTo(long frame)
 {
-    if (frame - _position > longestWalk && _video.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(frame)))
-        _position = frame - 1;
+    // Walking is cheaper than seeking, which makes the decoder start over.
     for (; _position < frame; ++_position) {
         if (!_video.grab()) {
             _ended = true;
             return;
         }
     }
-    cv::Mat decoded;
-    if (!_video.retrieve(decoded) || decoded.empty()) {
+    cv::Mat retrieved;
+    if (!_video.retrieve(retrieved) || retrieved.empty()) {
         _ended = true;
         return;
     }
-    _last = decoded;
+    if (!_undecoded) {
+        _last = retrieved;
+        return;
+    }
+    // A damaged frame leaves the previous one in view.
+    cv::Mat decoded = cv::imdecode(retrieved, cv::IMREAD_COLOR);
+    if (!decoded.empty())
+        _last = decoded;
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 // A recording played as a camera would show it: in real time from the first
-// call on, skipping the frames nobody asks for. After the last frame the scene
+// call on, decoding no more than it must. After the last frame the scene
 // stays as that frame shows it.
 class VideoFileSource final : public FrameSource {
 public:
@@ -24,6 +24,7 @@ private:
     std::filesystem::path _path;
     cv::VideoCapture _video;
     double _fps;
+    bool _undecoded = false;
     std::optional<std::chrono::steady_clock::time_point> _start;
     long _position = -1;  // the frame last decoded
     bool _ended = false;

@@ -125,7 +125,7 @@ TEST(DetectorRun, FailuresGiveOneErrorLineAndANonZeroExit)
          QStringLiteral("No pictures in ") + folder.file(QStringLiteral("no_cascades"))},
         {"no cascades", withoutCascades, 
          QStringLiteral("Face detection data missing: ") + folder.file(QStringLiteral("no_cascades")) +
-             QStringLiteral("/haarcascades/haarcascade_frontalface_alt2.xml (install opencv-data)")},
+             QStringLiteral("/lbpcascades/lbpcascade_frontalface.xml (install opencv-data)")},
     };
     for (const Case& c : cases) {
         DetectorRun run(c.options);
