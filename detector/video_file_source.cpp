@@ -8,7 +8,7 @@
 
 VideoFileSource::VideoFileSource(const std::filesystem::path& path) : _path(path)
 {
-    if (!_video.open(path.string(), cv::CAP_ANY))
+    if (!_video.open(path.string(), cv::CAP_FFMPEG))
         throw DetectorError("Cannot read the video " + path.string());
     const double fps = _video.get(cv::CAP_PROP_FPS);
     _fps = std::isfinite(fps) && fps > 0 && fps <= 240 ? fps : 25;
