@@ -31,7 +31,7 @@ void load(cv::CascadeClassifier& cascade, const std::filesystem::path& folder, c
         throw DetectorError("Face detection data missing: " + path.string() + " (install opencv-data)");
 }
 
-// Faces from this size on: someone up to about two metres from the camera.
+// Faces from this size on: someone up to about a metre and a half from the camera.
 const cv::Size smallestFace{20, 20};
 // Head and shoulders of someone at the desk fill a good part of the picture;
 // smaller finds are mostly furniture.
