@@ -90,9 +90,9 @@ bool BodyFinder::someoneIn(const cv::Mat& grey)
 
 bool BodyFinder::_finds(FaceView& view, const cv::Mat& grey)
 {
-    for (const cv::Rect& found : find(view.fast, grey, smallestFace, 3)) {
+    for (const cv::Rect& found : find(view.fast, grey, smallestFace, 2)) {
         const cv::Size smallest(found.width * 2 / 3, found.height * 2 / 3);
-        if (!find(view.strict, grey(around(found, grey.size())), smallest, 2).empty())
+        if (!find(view.strict, grey(around(found, grey.size())), smallest, 1).empty())
             return true;
     }
     return false;
