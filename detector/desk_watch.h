@@ -42,6 +42,8 @@ public:
     explicit DeskWatch(Timings timings = {});
 
     std::vector<std::string> observe(Clock::time_point now, const FrameFacts& facts);
+    // Whether the reader has been told that nobody is at the desk.
+    bool deskEmpty() const { return !_present.value(); }
 
 private:
     SteadyFlag _dark;

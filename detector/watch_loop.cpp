@@ -33,6 +33,6 @@ void watchDesk(FrameSource& source, BodyFinder& bodies, PhoneModel* phone, Event
             for (const std::string& event : desk.observe(now, judgeFrame(frame, bodies, phoneDue ? phone : nullptr)))
                 out.event(event);
         }
-        std::this_thread::sleep_until(tick + pace.frame);
+        std::this_thread::sleep_until(tick + (desk.deskEmpty() ? pace.frameWhileEmpty : pace.frame));
     }
 }

@@ -10,6 +10,8 @@
 // How often frames are judged; a camera gives many more, which are left alone.
 struct WatchPace {
     std::chrono::milliseconds frame{333};
+    // Nobody there: only a return is awaited, and it may be seen a little later.
+    std::chrono::milliseconds frameWhileEmpty{500};
     std::chrono::milliseconds phone{500};
     // No picture for this long: the camera is gone.
     std::chrono::milliseconds noPictureLimit{3000};

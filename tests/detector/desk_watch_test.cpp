@@ -85,3 +85,19 @@ TEST(DeskWatch, TurnsOnlyWhenTheSceneHasChangedForAWhile)
     for (const Case& c : cases)
         EXPECT_EQ(play(c.steps), c.expected) << c.name;
 }
+
+TEST(DeskWatch, KnowsWhenTheDeskIsEmpty)
+{
+    DeskWatch desk;
+    auto now = DeskWatch::Clock::time_point{} + 1h;
+    const auto show = [&](const FrameFacts& facts, int frames) {
+        for (int i = 0; i < frames; ++i, now += 250ms)
+            desk.observe(now, facts);
+    };
+    show(nobody(), 16);
+    EXPECT_FALSE(desk.deskEmpty()) << "a moment before the grace is up";
+    show(nobody(), 1);
+    EXPECT_TRUE(desk.deskEmpty());
+    show(someone(), 2);
+    EXPECT_FALSE(desk.deskEmpty());
+}
