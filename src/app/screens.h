@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/screen_context.h"
+
+#include <functional>
+
+class QWidget;
+
+// Every screen the root can show, one per phase (and per start mode in setup,
+// per window mode when locked).
+enum class ScreenId { start, setup, daySchedule, ready, session, companion, done };
+
+// What the root hands to the screens that act on the window: the session
+// screen's finish-line and pause controls, the companion card's close button.
+struct RootActions {
+    std::function<void()> onObjectives;
+    std::function<void()> onPause;
+    std::function<void()> onClose;
+};
+
+// Builds a screen; the root owns it through `parent`.
+QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions& actions, QWidget* parent);
