@@ -18,6 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -65,13 +68,18 @@ void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QS
     QApplication::sendEvent(target, &release);
 }
 
-void press(QWidget* widget)
+// `at` is a share of the widget's width (a tap on a slider or a dial); none
+// presses its middle.
+void press(QWidget* widget, std::optional<double> at)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && !at) {
         button->click();
         return;
     }
-    const QPointF centre = QRectF(widget->rect()).center();
+    QPointF centre = QRectF(widget->rect()).center();
+    if (at)
+        centre.setX(std::clamp(*at, 0.0, 1.0) * widget->width());
     const QPointF global = widget->mapToGlobal(centre);
     QMouseEvent down(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &down);
@@ -164,7 +172,10 @@ Json handle(const Json& request)
     if (!widget->isVisible() || !widget->isEnabled())
         return failure(name.toStdString() + " cannot be used now");
     if (verb == "click") {
-        press(widget);
+        const auto at = request.contains("at") && request["at"].is_number()
+                            ? std::optional<double>(request["at"].get<double>())
+                            : std::nullopt;
+        press(widget, at);
         return Json{{"ok", true}};
     }
     if (verb == "type") {

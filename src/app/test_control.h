@@ -14,6 +14,7 @@ class QLocalSocket;
 //
 // One JSON object per line in, one per line out:
 //   {"do":"click","name":N}            press a button (or the widget) named N
+//   {"do":"click","name":N,"at":F}     press it at F of its width (0..1), as on a dial
 //   {"do":"type","name":N,"text":T}    replace the text of the field named N
 //   {"do":"key","key":"Ctrl+P"}        a key press and release in the active window
 //   {"do":"read","name":N}             {"ok":true,"text":…,"visible":…,"enabled":…}

@@ -120,6 +120,11 @@ bool ProgramDriver::click(const QString& name)
     return send({{"do", "click"}, {"name", name.toStdString()}}).value("ok", false);
 }
 
+bool ProgramDriver::clickAt(const QString& name, double shareOfWidth)
+{
+    return send({{"do", "click"}, {"name", name.toStdString()}, {"at", shareOfWidth}}).value("ok", false);
+}
+
 bool ProgramDriver::type(const QString& name, const QString& text)
 {
     return send({{"do", "type"}, {"name", name.toStdString()}, {"text", text.toStdString()}}).value("ok", false);

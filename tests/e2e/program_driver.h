@@ -31,6 +31,7 @@ public:
 
     Json send(const Json& request);
     bool click(const QString& name);
+    bool clickAt(const QString& name, double shareOfWidth);
     bool type(const QString& name, const QString& text);
     bool key(const QString& sequence);
     QString text(const QString& name);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,6 +61,31 @@ TEST(TestControl, PressesTypesAndReadsWhatAPersonWould)
     const Json read = ask({{"do", "read"}, {"name", "clock"}});
     EXPECT_EQ(read["text"], "25:00");
     EXPECT_TRUE(read["visible"].get<bool>());
+}
+
+namespace {
+
+// A painted control that takes taps anywhere along its width, like the dial.
+class TapStrip : public QWidget {
+public:
+    double tappedAt = -1;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override { tappedAt = event->position().x() / width(); }
+};
+
+} // namespace
+
+TEST(TestControl, TapsAPaintedControlWhereItIsTold)
+{
+    TapStrip strip;
+    strip.setObjectName(QStringLiteral("strip"));
+    strip.resize(400, 40);
+    strip.show();
+    for (const double at : {0.0, 0.142857, 1.0}) {
+        EXPECT_TRUE(ask({{"do", "click"}, {"name", "strip"}, {"at", at}})["ok"].get<bool>());
+        EXPECT_NEAR(strip.tappedAt, at, 0.01);
+    }
 }
 
 TEST(TestControl, RefusesWhatAPersonCouldNotDo)

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "services/monitor/face_monitor_service.h"
 
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 
 #include <QByteArray>
@@ -12,12 +13,6 @@
 
 #include <optional>
 #include <ostream>
-
-// Readable failures for the Qt texts the tests compare.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A folder laid out as the program ships it, with one of the fixtures in
 // tests/face_monitor/fixtures standing in for the detector.

@@ -1,0 +1,5 @@
+if(TARGET detector)
+  quorvel_bench(bench_detector SOURCES detector_bench.cpp LIBS quorvel_opencv)
+  target_compile_definitions(bench_detector PRIVATE QUORVEL_DETECTOR_PATH="$<TARGET_FILE:detector>")
+  add_dependencies(bench_detector detector)
+endif()
