@@ -1,20 +1,15 @@
 #pragma once
 
-#include "app/app_values.h"
-#include "app/screen_context.h"
 #include "app/service_container.h"
-#include "core/clock.h"
 #include "core/theme/app_theme.h"
 #include "data/day_plan.h"
-#include "data/journal.h"
 #include "data/settings.h"
-#include "data/store.h"
 #include "features/schedule/block_mime.h"
 #include "features/schedule/day_schedule_screen.h"
 #include "features/schedule/schedule_board.h"
 #include "features/schedule/timeline_geometry.h"
 
-#include "support/temp_folder.h"
+#include "support/screen_world.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -28,16 +23,13 @@
 
 // The program's services on a real store in a temporary folder, a clock the
 // test sets, and the day schedule screen at the window's size.
-class ScheduleWorld : public ::testing::Test {
+class ScheduleWorld : public ::testing::Test, protected ScreenWorld {
 protected:
     void SetUp() override
     {
         // The engine's guard reads the desktop's windows; a test leaves the user's alone.
         qunsetenv("DISPLAY");
         AppTheme::light().apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        store.open(folder.file(QStringLiteral("quorvel.db")));
-        services.overrideStore(store);
-        services.overrideJournal(journal);
         settings().setCameraEnabled(false);
     }
 
@@ -122,13 +114,6 @@ protected:
         return drop(target, at, *data);
     }
 
-    TempFolder folder;
-    // A Tuesday; the clock is set by each test.
-    QDate today{2026, 12, 15};
-    ManualClock clock{QDateTime(today, QTime(10, 20))};
-    Store store{clock};
-    Journal journal{folder.path()};
-    ServiceContainer services{clock, ServiceContainer::Options{.extensionPort = 0}};
-    AppValues values;
-    ScreenContext context{services, values};
+    // The clock's day; each test sets the time it needs.
+    const QDate today = clock.now().date();
 };
