@@ -1,5 +1,9 @@
 #include "app/screens.h"
 
+#include "features/companion/companion_screen.h"
+#include "features/ready/ready_screen.h"
+#include "features/session/session_screen.h"
+
 #include <QLabel>
 
 namespace {
@@ -16,15 +20,16 @@ QWidget* placeholder(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-QWidget* makeScreen(ScreenId id, const ScreenContext&, const RootActions&, QWidget* parent)
+QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions& actions, QWidget* parent)
 {
     switch (id) {
     case ScreenId::start: return placeholder("startScreen", QStringLiteral("How do you want to work?"), parent);
     case ScreenId::setup: return placeholder("setupScreen", QStringLiteral("Setup"), parent);
     case ScreenId::daySchedule: return placeholder("dayScheduleScreen", QStringLiteral("Day schedule"), parent);
-    case ScreenId::ready: return placeholder("readyScreen", QStringLiteral("Getting ready…"), parent);
-    case ScreenId::session: return placeholder("sessionScreen", QStringLiteral("Locked in."), parent);
-    case ScreenId::companion: return placeholder("companionScreen", QStringLiteral("Locked in."), parent);
+    case ScreenId::ready: return new ReadyScreen(context, parent);
+    case ScreenId::session:
+        return new SessionScreen(context, {.onObjectives = actions.onObjectives, .onPause = actions.onPause, .onBackToWork = {}}, parent);
+    case ScreenId::companion: return new CompanionScreen(context, {.onClose = actions.onClose, .onOpen = {}}, parent);
     case ScreenId::done: return placeholder("doneScreen", QStringLiteral("Done."), parent);
     }
     return nullptr;

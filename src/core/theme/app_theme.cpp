@@ -165,6 +165,8 @@ QString AppTheme::styleSheet() const
         {"{secondary}", c.secondaryText},
         {"{amber}", c.amber},
         {"{text}", c.text},
+        {"{errorHalf}", faded(c.error, 0.5)},
+        {"{divider}", faded(c.outline, 0.8)},
     };
     QString sheet = QStringLiteral(R"(
 QWidget#rootView, QMainWindow { background: {page}; }
@@ -178,6 +180,8 @@ QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
 QPushButton[variant="danger"] { background: {error}; color: {onError}; }
 QFrame[surface="card"] { background: {card}; border-radius: 12px; }
 QFrame[surface="panel"] { background: {panel}; border-radius: 12px; }
+QFrame[surface="warning"] { background: transparent; border: 1px solid {errorHalf}; border-radius: 12px; }
+QFrame[surface="outlined"] { background: transparent; border: 1px solid {divider}; border-radius: 10px; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: {card}; color: {text}; border: 1px solid {outline}; border-radius: 8px; padding: 8px 10px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid {primary}; }
 QLabel[tone="secondary"] { color: {secondary}; }
