@@ -7,6 +7,7 @@
 #include "features/companion/anchor.h"
 #include "features/companion/companion_colors.h"
 #include "features/companion/free_time.h"
+#include "features/companion/phone_line.h"
 #include "features/widgets/clock_text.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/line_icons.h"
@@ -76,17 +77,6 @@ bool showIf(QWidget* widget, bool shown)
         return false;
     widget->setVisible(shown);
     return true;
-}
-
-QString phoneLineFor(PhoneState state, const QString& key)
-{
-    switch (state) {
-    case PhoneState::notYet: return QStringLiteral("Phone key ") + showSessionKey(key);
-    case PhoneState::locked: return QStringLiteral("Phone locked");
-    case PhoneState::onBreak: return QStringLiteral("Phone on a break");
-    case PhoneState::left: return QStringLiteral("Phone left the lock");
-    }
-    return {};
 }
 
 void showLabelText(QLabel* label, const QString& text)
@@ -170,10 +160,7 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     _freeTime = new FreeTime(_card);
     column->addWidget(_freeTime, 0, Qt::AlignHCenter);
 
-    _phoneLine = new QLabel(_card);
-    _phoneLine->setObjectName(QStringLiteral("phoneLine"));
-    _phoneLine->setAlignment(Qt::AlignCenter);
-    setPixelFont(_phoneLine, 11, QFont::Normal);
+    _phoneLine = new PhoneLine(_phone, _card);
     column->addWidget(_phoneLine);
 
     _anchor = new Anchor(_card);
@@ -271,12 +258,7 @@ void CompanionScreen::refresh()
             passesLeftTime += remaining;
     _freeTime->showFreeTime(_guard.passesLeft(), passesLeftTime, _guard.shortestPass(now));
 
-    const bool phoneShown = !_phone.key().isEmpty() && _phone.published();
-    moved |= showIf(_phoneLine, phoneShown);
-    if (phoneShown) {
-        showLabelText(_phoneLine, phoneLineFor(_phone.state(), _phone.key()));
-        setTextColor(_phoneLine, cc::color(_phone.state() == PhoneState::left ? cc::amber : cc::dim));
-    }
+    moved |= _phoneLine->refresh();
 
     _anchor->showDay(_session.minutesToday(), _session.anchorMinutes());
 

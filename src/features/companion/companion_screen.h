@@ -14,6 +14,7 @@ class Clock;
 class ElidedLabel;
 class FocusSession;
 class FreeTime;
+class PhoneLine;
 class PhoneLink;
 class QLabel;
 class QToolButton;
@@ -69,6 +70,6 @@ private:
     QLabel* _warning;
     ElidedLabel* _subject;
     FreeTime* _freeTime;
-    QLabel* _phoneLine;
+    PhoneLine* _phoneLine;
     Anchor* _anchor;
 };

@@ -56,8 +56,10 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     const ThemeColors& colors = AppTheme::current().colors();
 
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(24, 12, 24, 10);
-    page->setSpacing(8);
+    // Everything has to fit the 460 × 560 window the session is suspended
+    // into; the allowed list takes what is left and scrolls.
+    page->setContentsMargins(20, 8, 20, 4);
+    page->setSpacing(4);
 
     const AgentState state = readAgent(_session, _memory);
     _agent = new AgentSpeaking(state.mood, state.headline, state.detail, 100, this);
@@ -71,6 +73,7 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     QFont clockFont = AppTheme::font(TextStyle::displayLarge);
     clockFont.setWeight(QFont::Light);
     _timeLeft->setFont(clockFont);
+    _timeLeft->setFixedHeight(QFontMetrics(clockFont).ascent() + 8);
     page->addWidget(_timeLeft);
 
     _progress = new ThinBar(6, colors.outline, colors.primary, this);
@@ -116,6 +119,7 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     page->addWidget(heading);
     _allowed = new WorkItemList({}, this);
     _allowed->setObjectName(QStringLiteral("allowedList"));
+    _allowed->setMinimumHeight(60);
     page->addWidget(_allowed, 1);
 
     auto* backToWork = new QPushButton(QStringLiteral("Back to work"), this);
