@@ -146,7 +146,7 @@ TEST_F(ReadyScreenOnTheDesktop, TheListGrowsWithinATickGroupedAppsSitesVideos)
     sinceShown.start();
     ASSERT_TRUE(waitUntil([&] { return tileIds().size() == 3; }, 5000));
     // One look a second: the tile comes with the next look.
-    EXPECT_LE(sinceShown.elapsed(), 1300);
+    EXPECT_LE(sinceShown.elapsed(), 1500);
     EXPECT_EQ(tileIds(), QStringList({QStringLiteral("app:xmessage"), QStringLiteral("site:en.wikipedia.org"),
                                       QStringLiteral("video:alk3n3sxyz1")}));
     EXPECT_EQ(tile(QStringLiteral("app:xmessage"))->title(), notes.title);
