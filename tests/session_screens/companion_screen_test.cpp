@@ -31,13 +31,6 @@ protected:
         return screen;
     }
 
-    template <typename T = QWidget> T* child(CompanionScreen& screen, const char* name)
-    {
-        T* found = screen.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
     static QRgb textColor(QWidget* widget) { return widget->palette().color(QPalette::WindowText).rgba(); }
 
     ScreensWorld world;

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,14 @@ private:
     std::unique_ptr<AddonPeer> _addon;
     std::vector<Tab> _tabs;
 };
+
+// The child of `screen` with this object name; a failure when there is none.
+template <typename T = QWidget> T* child(QWidget& screen, const char* name)
+{
+    T* found = screen.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
 
 // The widget at `size`, laid out and rendered as it would be on screen.
 QImage render(QWidget& widget, QSize size);

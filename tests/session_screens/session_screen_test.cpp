@@ -29,13 +29,6 @@ protected:
                                                     .onBackToWork = [this] { ++backToWork; }});
     }
 
-    template <typename T = QWidget> T* child(SessionScreen& screen, const char* name)
-    {
-        T* found = screen.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
     QString timeLeft(SessionScreen& screen) { return child<QLabel>(screen, "timeLeft")->text(); }
 
     ScreensWorld world;

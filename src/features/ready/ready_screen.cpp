@@ -42,7 +42,9 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent),
       _session(context.services.focusSession()),
       _guard(context.services.workspaceGuard()),
-      _memory(context.services.agentMemory())
+      _memory(context.services.agentMemory()),
+      _notOnListColumn(new QWidget),
+      _notOnListRows(new QVBoxLayout(_notOnListColumn))
 {
     setObjectName(QStringLiteral("readyScreen"));
     const ThemeColors& colors = AppTheme::current().colors();
@@ -89,11 +91,10 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     _notOnListScroll->setWidgetResizable(true);
     _notOnListScroll->setFrameShape(QFrame::NoFrame);
     _notOnListScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _notOnListColumn = new QWidget;
-    _notOnListLayout = new QVBoxLayout(_notOnListColumn);
-    _notOnListLayout->setContentsMargins(0, 0, 0, 0);
-    _notOnListLayout->setSpacing(0);
-    _notOnListLayout->addStretch(1);
+    auto* rows = static_cast<QVBoxLayout*>(_notOnListColumn->layout());
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addStretch(1);
     _notOnListScroll->setWidget(_notOnListColumn);
     _notOnListScroll->viewport()->setAutoFillBackground(false);
     box->addWidget(_notOnListScroll);
@@ -180,32 +181,13 @@ void ReadyScreen::_showNotOnList(const QList<WorkItem>& items)
         return;
     _notOnListShown = items;
 
-    QHash<QString, QWidget*> kept;
-    std::vector<QWidget*> order;
-    for (const WorkItem& item : items) {
-        if (kept.contains(item.id()))
-            continue;
-        QWidget* row = _notOnListRows.take(item.id());
-        if (!row)
-            row = _notOnListRow(item);
-        kept.insert(item.id(), row);
-        order.push_back(row);
-    }
-    for (QWidget* gone : std::as_const(_notOnListRows)) {
-        _notOnListLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (_notOnListLayout->indexOf(order[i]) != int(i)) {
-            _notOnListLayout->removeWidget(order[i]);
-            _notOnListLayout->insertWidget(int(i), order[i]);
-        }
-        order[i]->show();
-    }
-    _notOnListRows = std::move(kept);
+    QStringList ids;
+    for (const WorkItem& item : items)
+        ids << item.id();
+    if (!_notOnListRows.sync(ids, [&](qsizetype i) { return _notOnListRow(items[i]); }))
+        return;
     int height = 0;
-    for (QWidget* row : order)
+    for (QWidget* row : _notOnListRows.rows())
         height += row->sizeHint().height();
     _notOnListScroll->setFixedHeight(std::min(notOnListMaxHeight, height));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen_context.h"
+#include "features/widgets/keyed_rows.h"
 #include "services/workspace/work_item.h"
 
 #include <QHash>
@@ -47,7 +48,6 @@ private:
     QFrame* _notOnListBox;
     QScrollArea* _notOnListScroll;
     QWidget* _notOnListColumn;
-    QVBoxLayout* _notOnListLayout;
-    QHash<QString, QWidget*> _notOnListRows;
+    KeyedRows _notOnListRows;
     QList<WorkItem> _notOnListShown;
 };

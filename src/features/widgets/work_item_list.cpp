@@ -19,18 +19,17 @@ QString subtitleOf(const TextMap& subtitles, const QString& id)
 } // namespace
 
 WorkItemList::WorkItemList(RemoveAction onRemove, QWidget* parent)
-    : QScrollArea(parent), _onRemove(std::move(onRemove)), _column(new QWidget)
+    : QScrollArea(parent), _onRemove(std::move(onRemove)), _column(new QWidget), _rows(new QVBoxLayout(_column))
 {
     setObjectName(QStringLiteral("workItemList"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _column->setObjectName(QStringLiteral("workItemColumn"));
-    _column->setAutoFillBackground(false);
-    _layout = new QVBoxLayout(_column);
-    _layout->setContentsMargins(0, 0, 0, 0);
-    _layout->setSpacing(0);
-    _layout->addStretch(1);
+    auto* layout = static_cast<QVBoxLayout*>(_column->layout());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
     setWidget(_column);
     viewport()->setAutoFillBackground(false);
 }
@@ -46,46 +45,31 @@ void WorkItemList::showItems(const QList<WorkItem>& items, const TextMap& subtit
     std::vector<WorkItem> wanted(items.begin(), items.end());
     std::stable_sort(wanted.begin(), wanted.end(),
                      [](const WorkItem& a, const WorkItem& b) { return int(a.kind()) < int(b.kind()); });
+    QStringList ids;
+    ids.reserve(qsizetype(wanted.size()));
+    for (const WorkItem& item : wanted)
+        ids << item.id();
 
-    std::vector<WorkItemTile*> order;
-    order.reserve(wanted.size());
-    QHash<QString, WorkItemTile*> byId;
-    for (const WorkItem& item : wanted) {
-        if (byId.contains(item.id()))
-            continue;
-        const QString subtitle = subtitleOf(subtitles, item.id());
-        WorkItemTile* tile = _byId.take(item.id());
-        if (!tile) {
+    _rows.sync(
+        ids,
+        [&](qsizetype i) -> QWidget* {
+            const WorkItem& item = wanted[size_t(i)];
             std::function<void()> remove;
             if (_onRemove)
                 remove = [this, item] { _onRemove(item); };
-            tile = new WorkItemTile(item, subtitle, remove, _column);
             ++_tilesMade;
-        } else {
+            return new WorkItemTile(item, subtitleOf(subtitles, item.id()), remove, _column);
+        },
+        [&](QWidget* row, qsizetype i) {
+            auto* tile = static_cast<WorkItemTile*>(row);
+            const WorkItem& item = wanted[size_t(i)];
             if (tile->title() != item.title())
                 tile->setItem(item);
+            const QString subtitle = subtitleOf(subtitles, item.id());
             if (tile->subtitle() != subtitle)
                 tile->setSubtitle(subtitle);
-        }
-        byId.insert(item.id(), tile);
-        order.push_back(tile);
-    }
-    // What is left was taken off the list. The tile may be the one whose
-    // button is being pressed right now, so it goes once that has returned.
-    for (WorkItemTile* gone : std::as_const(_byId)) {
-        _layout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    if (order != _order) {
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (_layout->indexOf(order[i]) != int(i)) {
-                _layout->removeWidget(order[i]);
-                _layout->insertWidget(int(i), order[i]);
-            }
-            order[i]->show();
-        }
-    }
-    _byId = std::move(byId);
-    _order = std::move(order);
+        });
+    _tiles.clear();
+    for (QWidget* row : _rows.rows())
+        _tiles.push_back(static_cast<WorkItemTile*>(row));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/widgets/keyed_rows.h"
 #include "services/workspace/work_item.h"
 #include "services/workspace/workspace.h"
 
@@ -28,16 +29,15 @@ public:
     // `subtitles` maps item ids to the line under the title.
     void showItems(const QList<WorkItem>& items, const TextMap& subtitles = {});
     // The tiles in the order they are shown.
-    const std::vector<WorkItemTile*>& tiles() const { return _order; }
+    const std::vector<WorkItemTile*>& tiles() const { return _tiles; }
     // How many tiles were made since the list was created (a rebuild would show here).
     int tilesMade() const { return _tilesMade; }
 
 private:
     RemoveAction _onRemove;
     QWidget* _column;
-    QVBoxLayout* _layout;
-    QHash<QString, WorkItemTile*> _byId;
-    std::vector<WorkItemTile*> _order;
+    KeyedRows _rows;
+    std::vector<WorkItemTile*> _tiles;
     QList<WorkItem> _lastItems;
     TextMap _lastSubtitles;
     int _tilesMade = 0;
