@@ -4,11 +4,16 @@
 #include "features/companion/companion_screen.h"
 #include "features/ready/ready_screen.h"
 #include "features/session/session_screen.h"
+#include "features/widgets/phone_key_card.h"
+#include "phone/firestore_fake.h"
+#include "services/phone/firestore_transport.h"
+#include "services/phone/phone_link.h"
 #include "screens_world.h"
 #include "services/session/focus_session.h"
 #include "support/screenshot_compare.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +81,26 @@ TEST_F(Screenshots, SessionScreenRunningAndPaused)
         SessionScreen screen(world.context(), {});
         EXPECT_TRUE(matchesScreenshot(render(screen, suspendedWindow),
                                       QStringLiteral("session_screen_paused_") + theme.name));
+    }
+}
+
+// The card as the ready screen shows it before the user asks for a key (a
+// key is random, so the states that show one are left to the card's tests).
+TEST_F(Screenshots, PhoneKeyCardBeforeAKey)
+{
+    FirestoreFake fake;
+    ManualClock clock{QDateTime(QDate(2027, 3, 2), QTime(9, 0))};
+    PhoneLink link(std::make_unique<FirestoreTransport>(fake.endpoint(), QString::fromLatin1(FirestoreFake::project),
+                                                        QString::fromLatin1(FirestoreFake::database), clock),
+                   [] { return QString(); }, [](const QString&) {}, clock);
+    for (const Theme& theme : themes) {
+        theme.make().apply(app());
+        QWidget page;
+        page.setObjectName(QStringLiteral("rootView"));
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(24, 12, 24, 12);
+        layout->addWidget(new PhoneKeyCard(link, [] { return 50; }));
+        EXPECT_TRUE(matchesScreenshot(render(page, QSize(560, 150)), QStringLiteral("phone_key_card_") + theme.name));
     }
 }
 
