@@ -1,6 +1,7 @@
 #include "app/screens.h"
 
 #include "features/companion/companion_screen.h"
+#include "features/done/done_screen.h"
 #include "features/ready/ready_screen.h"
 #include "features/session/session_screen.h"
 
@@ -28,9 +29,10 @@ QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions
     case ScreenId::daySchedule: return placeholder("dayScheduleScreen", QStringLiteral("Day schedule"), parent);
     case ScreenId::ready: return new ReadyScreen(context, parent);
     case ScreenId::session:
-        return new SessionScreen(context, {.onObjectives = actions.onObjectives, .onPause = actions.onPause, .onBackToWork = {}}, parent);
+        return new SessionScreen(
+            context, {.onObjectives = actions.onObjectives, .onPause = actions.onPause, .onBackToWork = {}}, parent);
     case ScreenId::companion: return new CompanionScreen(context, {.onClose = actions.onClose, .onOpen = {}}, parent);
-    case ScreenId::done: return placeholder("doneScreen", QStringLiteral("Done."), parent);
+    case ScreenId::done: return new DoneScreen(context, parent);
     }
     return nullptr;
 }

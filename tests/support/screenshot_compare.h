@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-// Compares a rendered screen with its reference picture docs/screens/<name>.png.
-// Pixels may differ by `tolerance` per channel (font hinting, antialiasing);
-// at most `maxOffShare` of them may differ by more. A missing reference is
-// written from `image` and the comparison fails, so the first run makes it and
-// a person looks at it before committing. On a mismatch the rendering is
-// saved beside the build as <name>.actual.png.
-testing::AssertionResult matchesScreenshot(const QImage& image, const QString& name, int tolerance = 40,
-                                           double maxOffShare = 0.003);
+// Compares a rendered screen or card with its reference picture,
+// docs/screens/<name>.png in the source tree. Each channel of a pixel may
+// differ by `tolerance`; up to `allowedShare` of the pixels may differ by more
+// (edges of anti-aliased text). A missing reference is written from `actual`
+// and the comparison fails, so the first run creates it and a person looks
+// at it before it is committed. The rendered picture is always also written
+// to <build>/screens/<name>.png, to look at when a comparison fails.
+::testing::AssertionResult matchesScreenshot(const QImage& actual, const QString& name, int tolerance = 16,
+                                            double allowedShare = 0.002);

@@ -71,6 +71,7 @@ public:
     //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint),
 //                "warning" (thin border in the error colour), "outlined" (thin divider border)
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
+    //   QLabel       property "notice": true (a short message over the screen, inverse colours)
     QString styleSheet() const;
 
 private:
