@@ -1,7 +1,7 @@
 // One main for every benchmark: a Qt application object first, so timers,
-// sockets and SQLite connections behave as they do in the program. Benchmarks
-// of screens get a widget application on the offscreen platform.
-#ifdef QUORVEL_BENCH_WIDGETS
+// sockets and SQLite connections behave as they do in the program. A benchmark
+// of widgets gets a widget application, off screen unless a display is asked for.
+#ifdef QT_WIDGETS_LIB
 #include <QApplication>
 #else
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv)
 {
-#ifdef QUORVEL_BENCH_WIDGETS
+#ifdef QT_WIDGETS_LIB
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

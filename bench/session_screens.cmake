@@ -1,2 +1,1 @@
 quorvel_bench(bench_session_screens SOURCES session_screens_bench.cpp LIBS quorvel_ui)
-target_compile_definitions(bench_session_screens PRIVATE QUORVEL_BENCH_WIDGETS)

@@ -1,16 +1,11 @@
 // While a session is locked it notifies every second and the screen in view
 // follows it: that second must stay well under a millisecond with a full list.
-#include "app/app_values.h"
-#include "app/service_container.h"
-#include "core/clock.h"
-#include "data/journal.h"
 #include "data/settings.h"
-#include "data/store.h"
 #include "features/companion/companion_screen.h"
 #include "features/session/session_screen.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
-#include "support/temp_folder.h"
+#include "support/screen_world.h"
 
 #include <QCoreApplication>
 
@@ -30,14 +25,13 @@ class LockedWorld {
 public:
     static constexpr int items = 30;
 
-    LockedWorld() : _store(clock), _journal(_folder.path())
+    LockedWorld()
     {
         qunsetenv("DISPLAY");
-        _store.open(_folder.file(QStringLiteral("quorvel.db")));
-        _services.overrideStore(_store);
-        _services.overrideJournal(_journal);
-        _services.settings().setCameraEnabled(false);
-        FocusSession& session = _services.focusSession();
+        clock.set(QDateTime(QDate(2027, 3, 2), QTime(9, 0)));
+        ServiceContainer& services = _world.services;
+        services.settings().setCameraEnabled(false);
+        FocusSession& session = services.focusSession();
         const QString what = QStringLiteral("Organic chemistry, chapters three to five");
         session.begin(std::nullopt, 240, {QStringLiteral("Chapter 3")}, what, QStringLiteral("the exam"));
         session.lockIn();
@@ -51,21 +45,17 @@ public:
             if (i % 3 == 1)
                 kept.emplace_back(id, QStringLiteral("the worked examples for the exam questions are on this page"));
         }
-        _services.workspaceGuard().resumeLocked(Workspace::restore(titles, 1, {}), what, kept);
+        services.workspaceGuard().resumeLocked(Workspace::restore(titles, 1, {}), what, kept);
     }
 
-    const ScreenContext& context() const { return _context; }
-    FocusSession& session() { return _services.focusSession(); }
-
-    ManualClock clock{QDateTime(QDate(2027, 3, 2), QTime(9, 0))};
+    const ScreenContext& context() const { return _world.context; }
+    FocusSession& session() { return _world.services.focusSession(); }
 
 private:
-    TempFolder _folder;
-    Store _store;
-    Journal _journal;
-    AppValues _values;
-    ServiceContainer _services{clock, {.extensionPort = 0}};
-    ScreenContext _context{_services, _values};
+    ScreenWorld _world;
+
+public:
+    ManualClock& clock = _world.clock;
 };
 
 // Shown on the offscreen platform, so what changed is painted too.

@@ -1,9 +1,13 @@
 #include "app/screens.h"
 
+#include "app/screen_outside.h"
+#include "app/service_container.h"
 #include "features/companion/companion_screen.h"
 #include "features/done/done_screen.h"
 #include "features/ready/ready_screen.h"
 #include "features/session/session_screen.h"
+#include "features/setup/setup_screen.h"
+#include "features/start/start_screen.h"
 
 #include <QLabel>
 
@@ -24,8 +28,8 @@ QWidget* placeholder(const char* name, const QString& text, QWidget* parent)
 QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions& actions, QWidget* parent)
 {
     switch (id) {
-    case ScreenId::start: return placeholder("startScreen", QStringLiteral("How do you want to work?"), parent);
-    case ScreenId::setup: return placeholder("setupScreen", QStringLiteral("Setup"), parent);
+    case ScreenId::start: return new StartScreen(context, startScreenOutside(), parent);
+    case ScreenId::setup: return new SetupScreen(context, setupScreenOutside(context.services.focusSession()), parent);
     case ScreenId::daySchedule: return placeholder("dayScheduleScreen", QStringLiteral("Day schedule"), parent);
     case ScreenId::ready: return new ReadyScreen(context, parent);
     case ScreenId::session:

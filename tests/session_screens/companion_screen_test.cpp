@@ -42,7 +42,7 @@ TEST_F(CompanionScreenTest, UnderSixMinutesTheClockAndTheBorderTurnAmber)
 {
     world.lockIn(10);
     auto screen = makeScreen();
-    auto* clock = child<QLabel>(*screen, "timeLeft");
+    auto* clock = findChildNamed<QLabel>(*screen, "timeLeft");
     world.passSeconds(4 * 60);
     EXPECT_EQ(clock->text(), QStringLiteral("06:00"));
     EXPECT_EQ(textColor(clock), white);
@@ -58,8 +58,8 @@ TEST_F(CompanionScreenTest, APhoneUpTurnsTheCardRedUnlessTheClockIsPaused)
 {
     world.lockIn(50);
     auto screen = makeScreen();
-    auto* warning = child<QLabel>(*screen, "warning");
-    auto* pausedLink = child<QToolButton>(*screen, "pausedLink");
+    auto* warning = findChildNamed<QLabel>(*screen, "warning");
+    auto* pausedLink = findChildNamed<QToolButton>(*screen, "pausedLink");
     EXPECT_TRUE(warning->isHidden());
     EXPECT_TRUE(pausedLink->isHidden());
 
@@ -89,7 +89,7 @@ TEST_F(CompanionScreenTest, FreeTimeCountsUnlocksAndNamesTheRunningPass)
 {
     world.lockIn(50);
     auto screen = makeScreen();
-    auto* freeTime = child<FreeTime>(*screen, "freeTime");
+    auto* freeTime = findChildNamed<FreeTime>(*screen, "freeTime");
     EXPECT_EQ(freeTime->text(), QStringLiteral("20:00 free time · 2 unlocks"));
     EXPECT_DOUBLE_EQ(freeTime->bar()->value(), 1.0);
 
@@ -113,7 +113,7 @@ TEST_F(CompanionScreenTest, WithoutAPublishedPhoneKeyNothingAboutThePhone)
 {
     world.lockIn(50);
     auto screen = makeScreen();
-    EXPECT_TRUE(child(*screen, "phoneLine")->isHidden());
+    EXPECT_TRUE(findChildNamed(*screen, "phoneLine")->isHidden());
 }
 
 TEST_F(CompanionScreenTest, TheAnchorCountsTodayAgainstTheDaysMinimum)
@@ -121,23 +121,23 @@ TEST_F(CompanionScreenTest, TheAnchorCountsTodayAgainstTheDaysMinimum)
     world.context().services.settings().setAnchorMinutes(30);
     world.lockIn(50, QStringLiteral("Alkenes and their reactions"));
     auto screen = makeScreen();
-    auto* anchor = child<Anchor>(*screen, "anchor");
+    auto* anchor = findChildNamed<Anchor>(*screen, "anchor");
     EXPECT_EQ(anchor->text(), hoursText(0) + QStringLiteral(" of ") + hoursText(30) + QStringLiteral(" today"));
 
     world.passSeconds(31 * 60);
     EXPECT_EQ(anchor->text(), QStringLiteral("anchor met · ") + hoursText(31) + QStringLiteral(" today"));
     EXPECT_EQ(anchor->bar()->fillColor().rgba(), amber);
-    EXPECT_EQ(child<QLabel>(*screen, "subject")->text(), QStringLiteral("Alkenes and their reactions"));
+    EXPECT_EQ(findChildNamed<QLabel>(*screen, "subject")->text(), QStringLiteral("Alkenes and their reactions"));
 }
 
 TEST_F(CompanionScreenTest, OpenAndCloseRunTheirActions)
 {
     world.lockIn(50);
     auto screen = makeScreen();
-    EXPECT_EQ(child<QToolButton>(*screen, "openQuorvel")->toolTip(), QStringLiteral("Open Quorvel"));
-    EXPECT_EQ(child<QToolButton>(*screen, "closeQuorvel")->toolTip(), QStringLiteral("Close Quorvel"));
-    child<QToolButton>(*screen, "openQuorvel")->click();
-    child<QToolButton>(*screen, "closeQuorvel")->click();
+    EXPECT_EQ(findChildNamed<QToolButton>(*screen, "openQuorvel")->toolTip(), QStringLiteral("Open Quorvel"));
+    EXPECT_EQ(findChildNamed<QToolButton>(*screen, "closeQuorvel")->toolTip(), QStringLiteral("Close Quorvel"));
+    findChildNamed<QToolButton>(*screen, "openQuorvel")->click();
+    findChildNamed<QToolButton>(*screen, "closeQuorvel")->click();
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(closes, 1);
 }

@@ -23,11 +23,11 @@ TEST(ReadyScreen, ShowsThePlannedLengthAndBackCancelsTheSession)
     ScreensWorld world;
     world.beginSession(35);
     ReadyScreen screen(world.context());
-    EXPECT_EQ(child<QLabel>(screen, "plannedMinutes")->text(), QStringLiteral("35 min"));
-    EXPECT_TRUE(child(screen, "nothingOpenYet")->isVisibleTo(&screen));
-    EXPECT_FALSE(child(screen, "notOnListBox")->isVisibleTo(&screen));
+    EXPECT_EQ(findChildNamed<QLabel>(screen, "plannedMinutes")->text(), QStringLiteral("35 min"));
+    EXPECT_TRUE(findChildNamed(screen, "nothingOpenYet")->isVisibleTo(&screen));
+    EXPECT_FALSE(findChildNamed(screen, "notOnListBox")->isVisibleTo(&screen));
 
-    child<QPushButton>(screen, "back")->click();
+    findChildNamed<QPushButton>(screen, "back")->click();
     EXPECT_EQ(world.session().phase(), FocusPhase::setup);
 }
 
@@ -43,7 +43,7 @@ TEST(ReadyScreen, ATabTakenOffTheListStaysOffWhileItIsReportedAgain)
 
     tiles.front()->removeButton()->click();
     EXPECT_TRUE(screen.allowedList()->tiles().empty());
-    EXPECT_TRUE(child(screen, "nothingOpenYet")->isVisibleTo(&screen));
+    EXPECT_TRUE(findChildNamed(screen, "nothingOpenYet")->isVisibleTo(&screen));
 
     world.showTabs({wiki, {2, wiki.url, wiki.title}});
     world.guardLooks();
@@ -64,9 +64,9 @@ TEST(ReadyScreen, TheBoxOfWhatIsNotGoingOnTheListScrollsBeyondItsHeight)
     world.guardLooks();
     ASSERT_EQ(world.guard().notOnListItems().size(), hosts.size());
 
-    EXPECT_TRUE(child(screen, "notOnListBox")->isVisibleTo(&screen));
+    EXPECT_TRUE(findChildNamed(screen, "notOnListBox")->isVisibleTo(&screen));
     EXPECT_EQ(screen.findChildren<QWidget*>(QStringLiteral("notOnListRow")).size(), hosts.size());
-    EXPECT_EQ(child<QScrollArea>(screen, "notOnList")->maximumHeight(), 110);
+    EXPECT_EQ(findChildNamed<QScrollArea>(screen, "notOnList")->maximumHeight(), 110);
     // Holding back is not taking off: nothing of it is on the list.
     EXPECT_TRUE(screen.allowedList()->tiles().empty());
 }

@@ -14,38 +14,29 @@
 
 namespace {
 
-// Screens are compared with pictures; a date outside the holiday season
-// keeps Nubbo's hat out of them.
+// A plain working day: the holiday season would put a hat on Nubbo.
 const QDateTime start(QDate(2027, 3, 2), QTime(9, 0));
-
-ServiceContainer::Options anyPort()
-{
-    // The guard asks the desktop for windows at its first look: none here,
-    // whatever desktop the test run has.
-    qunsetenv("DISPLAY");
-    return {.extensionPort = 0};
-}
 
 } // namespace
 
-ScreensWorld::ScreensWorld()
-    : clock(start), _store(clock), _journal(_folder.path()), _services(clock, anyPort()), _context{_services, _values}
+ScreensWorld::ScreensWorld() : clock(_world.clock)
 {
-    _store.open(_folder.file(QStringLiteral("quorvel.db")));
-    _services.overrideStore(_store);
-    _services.overrideJournal(_journal);
+    clock.set(start);
+    // The guard asks the desktop for windows at its first look: none here,
+    // whatever desktop the test run has.
+    qunsetenv("DISPLAY");
 }
 
 ScreensWorld::~ScreensWorld() = default;
 
 FocusSession& ScreensWorld::session()
 {
-    return _services.focusSession();
+    return _world.services.focusSession();
 }
 
 WorkspaceGuard& ScreensWorld::guard()
 {
-    return _services.workspaceGuard();
+    return _world.services.workspaceGuard();
 }
 
 void ScreensWorld::beginSession(int minutes, const QString& what)
@@ -69,11 +60,11 @@ void ScreensWorld::passSeconds(int seconds)
 
 void ScreensWorld::showTabs(const std::vector<Tab>& tabs)
 {
-    ExtensionLink& link = _services.extensionLink();
+    ExtensionLink& link = _world.services.extensionLink();
     if (!_addon) {
         link.start();
         _addon = std::make_unique<AddonPeer>();
-        ASSERT_TRUE(_addon->open(link.port(), _services.settings().pairingCode()));
+        ASSERT_TRUE(_addon->open(link.port(), _world.services.settings().pairingCode()));
         _addon->send(QStringLiteral(R"({"type":"hello","browser":"Chrome"})"));
         ASSERT_TRUE(waitUntil([&] { return link.browser() == QStringLiteral("Chrome"); }));
     }

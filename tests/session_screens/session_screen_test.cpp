@@ -29,7 +29,7 @@ protected:
                                                     .onBackToWork = [this] { ++backToWork; }});
     }
 
-    QString timeLeft(SessionScreen& screen) { return child<QLabel>(screen, "timeLeft")->text(); }
+    QString timeLeft(SessionScreen& screen) { return findChildNamed<QLabel>(screen, "timeLeft")->text(); }
 
     ScreensWorld world;
     int objectives = 0;
@@ -42,19 +42,19 @@ TEST_F(SessionScreenTest, TheClockCountsDownAndTheBarFills)
     world.lockIn(50);
     auto screen = makeScreen();
     EXPECT_EQ(timeLeft(*screen), QStringLiteral("50:00"));
-    EXPECT_EQ(child<SessionStat>(*screen, "unlocksStat")->value(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(findChildNamed<SessionStat>(*screen, "unlocksStat")->value(), QStringLiteral("2 of 2"));
 
     world.passSeconds(61);
     EXPECT_EQ(timeLeft(*screen), QStringLiteral("48:59"));
-    EXPECT_NEAR(child<ThinBar>(*screen, "sessionProgress")->value(), 61.0 / 3000.0, 1e-3);
+    EXPECT_NEAR(findChildNamed<ThinBar>(*screen, "sessionProgress")->value(), 61.0 / 3000.0, 1e-3);
 }
 
 TEST_F(SessionScreenTest, PausedItShowsTheReasonAndOffersToResume)
 {
     world.lockIn(50);
     auto screen = makeScreen();
-    auto* pausedLine = child<ElidedLabel>(*screen, "pausedLine");
-    auto* pause = child<QPushButton>(*screen, "pause");
+    auto* pausedLine = findChildNamed<ElidedLabel>(*screen, "pausedLine");
+    auto* pause = findChildNamed<QPushButton>(*screen, "pause");
     EXPECT_TRUE(pausedLine->isHidden());
     EXPECT_EQ(pause->text(), QStringLiteral("Pause (Ctrl+P)"));
 
@@ -74,28 +74,28 @@ TEST_F(SessionScreenTest, TheWebcamStatOnlyWhileTheWebcamSettingIsOn)
     settings.setCameraEnabled(false);
     world.lockIn(50);
     auto screen = makeScreen();
-    EXPECT_TRUE(child(*screen, "webcamStat")->isHidden());
+    EXPECT_TRUE(findChildNamed(*screen, "webcamStat")->isHidden());
 
     settings.setCameraEnabled(true);
     world.passSeconds(1);
-    EXPECT_FALSE(child(*screen, "webcamStat")->isHidden());
+    EXPECT_FALSE(findChildNamed(*screen, "webcamStat")->isHidden());
 }
 
 TEST_F(SessionScreenTest, ThePassBarShowsThePassWithTheLeastTimeLeftAndGoesWhenNoneRuns)
 {
     world.lockIn(50);
     auto screen = makeScreen();
-    auto* passBar = child<PassBar>(*screen, "passBar");
+    auto* passBar = findChildNamed<PassBar>(*screen, "passBar");
     EXPECT_TRUE(passBar->isHidden());
 
     world.grantPassOn(7, QStringLiteral("https://www.reddit.com/r/chemistry/"), QStringLiteral("r/chemistry"));
     EXPECT_FALSE(passBar->isHidden());
     EXPECT_EQ(passBar->text(), QStringLiteral("reddit.com — 10:00 left on the unlock"));
-    EXPECT_EQ(child<SessionStat>(*screen, "unlocksStat")->value(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(findChildNamed<SessionStat>(*screen, "unlocksStat")->value(), QStringLiteral("1 of 2"));
 
     world.passSeconds(60);
     world.grantPassOn(8, QStringLiteral("https://www.twitch.tv/chemlive"), QStringLiteral("Chem live"));
-    EXPECT_EQ(child<SessionStat>(*screen, "unlocksStat")->value(), QStringLiteral("0 of 2"));
+    EXPECT_EQ(findChildNamed<SessionStat>(*screen, "unlocksStat")->value(), QStringLiteral("0 of 2"));
     EXPECT_EQ(passBar->text(), QStringLiteral("reddit.com — 09:00 left on the unlock"));
     EXPECT_NEAR(passBar->share(), 0.9, 1e-9);
 
@@ -119,7 +119,7 @@ TEST_F(SessionScreenTest, TheAllowedListIsGroupedWithTheReasonsAndNoRemoveButton
     world.session().lockIn();
 
     auto screen = makeScreen();
-    const auto& tiles = child<WorkItemList>(*screen, "allowedList")->tiles();
+    const auto& tiles = findChildNamed<WorkItemList>(*screen, "allowedList")->tiles();
     ASSERT_EQ(tiles.size(), 3u);
     EXPECT_EQ(tiles[0]->item().id(), QStringLiteral("site:en.wikipedia.org"));
     EXPECT_EQ(tiles[1]->item().id(), QStringLiteral("site:reddit.com"));
@@ -129,25 +129,25 @@ TEST_F(SessionScreenTest, TheAllowedListIsGroupedWithTheReasonsAndNoRemoveButton
         EXPECT_EQ(tile->removeButton(), nullptr);
 
     // Every second the session notifies; the tiles stay the same widgets.
-    const int made = child<WorkItemList>(*screen, "allowedList")->tilesMade();
+    const int made = findChildNamed<WorkItemList>(*screen, "allowedList")->tilesMade();
     world.passSeconds(30);
-    EXPECT_EQ(child<WorkItemList>(*screen, "allowedList")->tilesMade(), made);
+    EXPECT_EQ(findChildNamed<WorkItemList>(*screen, "allowedList")->tilesMade(), made);
 }
 
 TEST_F(SessionScreenTest, TheControlsRunTheirActions)
 {
     world.lockIn(50);
     auto screen = makeScreen();
-    child<QPushButton>(*screen, "finishLine")->click();
-    child<QPushButton>(*screen, "pause")->click();
-    child<QPushButton>(*screen, "backToWork")->click();
+    findChildNamed<QPushButton>(*screen, "finishLine")->click();
+    findChildNamed<QPushButton>(*screen, "pause")->click();
+    findChildNamed<QPushButton>(*screen, "backToWork")->click();
     EXPECT_EQ(objectives, 1);
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(backToWork, 1);
-    EXPECT_EQ(child<QPushButton>(*screen, "finishLine")->text(), QStringLiteral("Finish line (Ctrl+O)"));
+    EXPECT_EQ(findChildNamed<QPushButton>(*screen, "finishLine")->text(), QStringLiteral("Finish line (Ctrl+O)"));
 
     // Leaving early goes through the quit gate; saying nothing there stays.
-    child<QPushButton>(*screen, "endSessionEarly")->click();
+    findChildNamed<QPushButton>(*screen, "endSessionEarly")->click();
     EXPECT_EQ(world.session().phase(), FocusPhase::locked);
 }
 

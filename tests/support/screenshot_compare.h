@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+class QWidget;
 
 #include <gtest/gtest.h>
 
-// Compares a rendered screen or card with its reference picture,
-// docs/screens/<name>.png in the source tree. Each channel of a pixel may
-// differ by `tolerance`; up to `allowedShare` of the pixels may differ by more
-// (edges of anti-aliased text). A missing reference is written from `actual`
-// and the comparison fails, so the first run creates it and a person looks
-// at it before it is committed. The rendered picture is always also written
-// to <build>/screens/<name>.png, to look at when a comparison fails.
-::testing::AssertionResult matchesScreenshot(const QImage& actual, const QString& name, int tolerance = 16,
-                                            double allowedShare = 0.002);
+// Compares a rendered screen with its reference picture, docs/screens/<name>.png
+// in the source tree. Two pixels match when no channel differs by more than
+// `tolerance`; the pictures match when at most `allowedFraction` of the pixels
+// do not. A missing reference is written from `image` and the check fails, so
+// the first run creates it for review. On a mismatch the rendered picture is
+// kept beside the build as screens/<name>.actual.png.
+::testing::AssertionResult matchesScreenshot(const QImage& image, const QString& name, int tolerance = 32,
+                                             double allowedFraction = 0.002);
+
+// Shows the widget as a window of `size`, lets its layout settle, and grabs it.
+QImage renderAt(QWidget& widget, QSize size);

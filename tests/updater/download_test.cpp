@@ -1,8 +1,8 @@
+#include "installer_bytes.h"
 #include "release_site_fixture.h"
 
 #include "support/event_loop.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -18,19 +18,6 @@
 namespace {
 
 const QString didNotFinish = QStringLiteral("The download did not finish.");
-
-QByteArray installerBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xff);
-    return bytes;
-}
-
-QString sha256Of(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 QByteArray readFile(const QString& path)
 {

@@ -161,6 +161,7 @@ QString AppTheme::styleSheet() const
         {"{error}", c.error},
         {"{onError}", c.onError},
         {"{card}", c.card},
+        {"{cardHover}", _dark ? c.card.lighter(120) : c.card.darker(104)},
         {"{panel}", faded(c.surface, 0.35)},
         {"{secondary}", c.secondaryText},
         {"{amber}", c.amber},
@@ -180,10 +181,17 @@ QPushButton[variant="outlined"] { background: transparent; color: {primary}; bor
 QPushButton[variant="text"] { background: transparent; color: {primary}; padding: 9px 12px; }
 QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled { background: transparent; color: {disabledText}; }
 QPushButton[variant="danger"] { background: {error}; color: {onError}; }
+QPushButton[variant="chip"] { background: transparent; color: {text}; border: 1px solid {outline}; border-radius: 8px; padding: 6px 14px; }
+QPushButton[variant="chip"]:checked { background: {container}; color: {onContainer}; border-color: {container}; }
+QPushButton[variant="choice"] { background: {card}; color: {text}; border-radius: 12px; padding: 0; text-align: left; }
+QPushButton[variant="choice"]:hover { background: {cardHover}; }
 QFrame[surface="card"] { background: {card}; border-radius: 12px; }
 QFrame[surface="panel"] { background: {panel}; border-radius: 12px; }
+QFrame[surface="outlined"] { background: transparent; border: 1px solid {outline}; border-radius: 12px; }
+QFrame[surface="divider"] { background: {outline}; }
+QFrame[surface="notice"] { background: {text}; color: {page}; border-radius: 8px; padding: 8px 12px; }
 QFrame[surface="warning"] { background: transparent; border: 1px solid {errorHalf}; border-radius: 12px; }
-QFrame[surface="outlined"] { background: transparent; border: 1px solid {divider}; border-radius: 10px; }
+QFrame[surface="hairline"] { background: transparent; border: 1px solid {divider}; border-radius: 10px; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: {card}; color: {text}; border: 1px solid {outline}; border-radius: 8px; padding: 8px 10px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid {primary}; }
 QLabel[tone="secondary"] { color: {secondary}; }
@@ -193,9 +201,16 @@ QLabel[tone="amber"] { color: {amber}; }
 QLabel[notice="true"] { background: {notice}; color: {onNotice}; border-radius: 8px; }
 QProgressBar { background: {outline}; border: none; border-radius: 2px; }
 QProgressBar::chunk { background: {primary}; border-radius: 2px; }
+QProgressBar[shape="pill"], QProgressBar[shape="pill"]::chunk { border-radius: 3px; }
 QDialog { background: {card}; }
 QToolTip { background: {card}; color: {text}; border: 1px solid {outline}; }
 QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: {outline}; border-radius: 4px; min-height: 24px; }
+QScrollBar::handle:horizontal { background: {outline}; border-radius: 4px; min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
     for (const auto& [name, color] : tokens)
         sheet.replace(QLatin1String(name), hex(color));

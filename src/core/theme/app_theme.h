@@ -69,7 +69,7 @@ public:
     // properties instead of colours of their own:
     //   QPushButton  property "variant": "filled" (default), "tonal", "outlined", "text", "danger"
     //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint),
-//                "warning" (thin border in the error colour), "outlined" (thin divider border)
+    //                "warning" (thin border in the error colour), "hairline" (thin divider border, rounder)
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
     //   QLabel       property "notice": true (a short message over the screen, inverse colours)
     QString styleSheet() const;

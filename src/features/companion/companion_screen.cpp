@@ -10,7 +10,7 @@
 #include "features/companion/phone_line.h"
 #include "features/widgets/clock_text.h"
 #include "features/widgets/elided_label.h"
-#include "features/widgets/line_icons.h"
+#include "features/widgets/line_icon.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"

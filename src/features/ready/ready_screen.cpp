@@ -7,7 +7,7 @@
 #include "features/dialogs/session_dialogs.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/elided_label.h"
-#include "features/widgets/line_icons.h"
+#include "features/widgets/line_icon.h"
 #include "features/widgets/phone_key_card.h"
 #include "features/widgets/work_item_list.h"
 #include "services/session/focus_session.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/widgets/line_icons.h"
+#include "features/widgets/line_icon.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "core/theme/app_theme.h"
-#include "features/widgets/line_icons.h"
+#include "features/widgets/line_icon.h"
 #include "services/external_links.h"
 #include "services/phone/phone_link.h"
 
@@ -45,7 +45,7 @@ PhoneKeyCard::PhoneKeyCard(PhoneLink& link, std::function<int()> plannedMinutes,
     : QFrame(parent), _link(link), _plannedMinutes(std::move(plannedMinutes))
 {
     setObjectName(QStringLiteral("phoneKeyCard"));
-    setProperty("surface", QStringLiteral("outlined"));
+    setProperty("surface", QStringLiteral("hairline"));
     const ThemeColors& colors = AppTheme::current().colors();
 
     auto* row = new QHBoxLayout(this);

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
-#include "features/widgets/line_icons.h"
+#include "features/widgets/line_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,1 @@
+quorvel_bench(bench_setup_screen SOURCES setup_screen_bench.cpp LIBS quorvel_ui)

@@ -1,0 +1,41 @@
+#include "app/screen_outside.h"
+
+#include "build_settings.h"
+#include "core/app_paths.h"
+#include "services/external_links.h"
+#include "services/monitor/window_tracker.h"
+#include "services/session/focus_session.h"
+
+namespace {
+
+ReleaseSite releaseSite()
+{
+    const QString base = QString::fromLatin1(build_settings::releaseBase);
+    return {.manifestAddress = base + QStringLiteral("version.json"),
+            .rootPage = base,
+            .hosts = {QString::fromLatin1(build_settings::releaseHost1), QString::fromLatin1(build_settings::releaseHost2),
+                      QString::fromLatin1(build_settings::releaseHost3)}};
+}
+
+} // namespace
+
+StartOutside startScreenOutside()
+{
+    return {.feedbackForm = QUrl(QString::fromLatin1(build_settings::feedbackForm)),
+            .updates = {.runningVersion = QString::fromLatin1(build_settings::appVersion),
+                        .site = releaseSite(),
+                        .open = openExternalLink}};
+}
+
+SetupOutside setupScreenOutside(FocusSession& session)
+{
+    QUrl guide(QString::fromLatin1(build_settings::releaseBase));
+    guide.setFragment(QStringLiteral("add-on"));
+    return {.begin =
+                [&session](const std::optional<QString>& blockId, int minutes, const QStringList& objectives,
+                           const QString& what, const QString& why) { session.begin(blockId, minutes, objectives, what, why); },
+            .addonGuide = guide,
+            .addon = {.findFolder = [] { return findExtensionFolder(); }, .open = openExternalLink},
+            .windowsWatchable = nativeWindowsWatchable()};
+}
+

@@ -1,0 +1,158 @@
+#include "features/setup/addon_card.h"
+
+#include "core/theme/app_theme.h"
+#include "features/widgets/line_icon.h"
+#include "services/browser/extension_link.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* iconLabel(LineIcon icon, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(lineIconPixmap(icon, color, 20, parent->devicePixelRatioF()));
+    return label;
+}
+
+// The pairing code, with a copy icon after it.
+QPushButton* codeChip(const QString& code, QWidget* parent)
+{
+    auto* chip = new QPushButton(code, parent);
+    chip->setObjectName(QStringLiteral("pairingCodeChip"));
+    chip->setProperty("variant", "chip");
+    chip->setToolTip(QStringLiteral("Paste this into the add-on"));
+    chip->setAccessibleName(QStringLiteral("Pairing code ") + code);
+    chip->setIcon(lineIcon(LineIcon::copy, AppTheme::current().colors().text, 16));
+    // Right to left puts the icon after the digits.
+    chip->setLayoutDirection(Qt::RightToLeft);
+    QFont font = AppTheme::font(TextStyle::labelMedium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    font.setStyleHint(QFont::Monospace);
+    chip->setFont(font);
+    return chip;
+}
+
+} // namespace
+
+AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outside outside, QWidget* parent)
+    : QFrame(parent), _link(link), _code(std::move(pairingCode)), _guide(std::move(guide)),
+      _outside(std::move(outside)), _connected(new QWidget(this)), _invite(new QFrame(this)),
+      _notice(new QLabel(this)), _noticeTimer(this)
+{
+    setObjectName(QStringLiteral("addonCard"));
+    const ThemeColors& colors = AppTheme::current().colors();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    _connected->setObjectName(QStringLiteral("addonConnected"));
+    auto* connectedRow = new QHBoxLayout(_connected);
+    connectedRow->setContentsMargins(0, 8, 0, 8);
+    connectedRow->addStretch();
+    connectedRow->addWidget(iconLabel(LineIcon::link, colors.success, _connected));
+    auto* connectedText = new QLabel(QStringLiteral("Browser add-on connected — tabs are locked too"), _connected);
+    connectedText->setObjectName(QStringLiteral("addonConnectedText"));
+    connectedRow->addWidget(connectedText);
+    connectedRow->addStretch();
+    _connected->setAccessibleName(connectedText->text());
+    column->addWidget(_connected);
+
+    _invite->setObjectName(QStringLiteral("addonInvite"));
+    _invite->setProperty("surface", "outlined");
+    auto* invite = new QVBoxLayout(_invite);
+    invite->setContentsMargins(14, 12, 14, 12);
+    invite->setSpacing(8);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setSpacing(8);
+    headingRow->addWidget(iconLabel(LineIcon::addOn, colors.primary, _invite));
+    auto* heading = new QLabel(QStringLiteral("Add the browser add-on"), _invite);
+    heading->setObjectName(QStringLiteral("addonHeading"));
+    QFont bold = AppTheme::font(TextStyle::titleSmall);
+    bold.setWeight(QFont::Bold);
+    heading->setFont(bold);
+    headingRow->addWidget(heading, 1);
+    invite->addLayout(headingRow);
+    auto* why = new QLabel(QStringLiteral("Without it your whole browser is one thing on the list. With it, a "
+                                          "coding-practice site can count as the work while a video site does not."),
+                           _invite);
+    why->setObjectName(QStringLiteral("addonWhy"));
+    why->setProperty("tone", "secondary");
+    why->setWordWrap(true);
+    AppTheme::setTextStyle(why, TextStyle::bodySmall);
+    invite->addWidget(why);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    auto* folder = new QPushButton(QStringLiteral("Show me the folder"), _invite);
+    folder->setObjectName(QStringLiteral("addonShowFolder"));
+    folder->setAccessibleName(folder->text());
+    folder->setProperty("variant", "outlined");
+    folder->setIcon(lineIcon(LineIcon::folder, colors.primary));
+    auto* howTo = new QPushButton(QStringLiteral("How to"), _invite);
+    howTo->setObjectName(QStringLiteral("addonHowTo"));
+    howTo->setAccessibleName(howTo->text());
+    howTo->setProperty("variant", "text");
+    auto* chip = codeChip(_code, _invite);
+    actions->addWidget(folder);
+    actions->addWidget(howTo);
+    actions->addStretch(1);
+    actions->addWidget(chip);
+    invite->addLayout(actions);
+    column->addWidget(_invite);
+
+    _notice->setObjectName(QStringLiteral("addonNotice"));
+    _notice->setProperty("surface", "notice");
+    _notice->setWordWrap(true);
+    _notice->hide();
+    column->addWidget(_notice);
+    _noticeTimer.setObjectName(QStringLiteral("addonNoticeTimer"));
+    _noticeTimer.setSingleShot(true);
+    connect(&_noticeTimer, &QTimer::timeout, _notice, &QWidget::hide);
+
+    connect(folder, &QPushButton::clicked, this, &AddonCard::_openFolder);
+    connect(howTo, &QPushButton::clicked, this, [this] { _outside.open(_guide); });
+    connect(chip, &QPushButton::clicked, this, &AddonCard::_copyCode);
+    connect(&_link, &ExtensionLink::changed, this, &AddonCard::_follow);
+    _follow();
+}
+
+QString AddonCard::notice() const
+{
+    return _notice->isHidden() ? QString() : _notice->text();
+}
+
+void AddonCard::_follow()
+{
+    const bool connected = _link.connected();
+    _connected->setVisible(connected);
+    _invite->setVisible(!connected);
+}
+
+void AddonCard::_openFolder()
+{
+    const std::optional<QString> folder = _outside.findFolder();
+    if (folder)
+        _outside.open(QUrl::fromLocalFile(*folder));
+    else
+        _showNotice(QStringLiteral("The extension folder is not next to the app."), folderNoticeMs);
+}
+
+void AddonCard::_copyCode()
+{
+    QApplication::clipboard()->setText(_code);
+    _showNotice(QStringLiteral("Pairing code copied"), copiedNoticeMs);
+}
+
+void AddonCard::_showNotice(const QString& text, int milliseconds)
+{
+    _notice->setText(text);
+    _notice->setAccessibleName(text);
+    _notice->show();
+    _noticeTimer.start(milliseconds);
+}

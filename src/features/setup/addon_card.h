@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFrame>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class ExtensionLink;
+class QLabel;
+class QPushButton;
+
+// Whether the browser add-on is linked; when it is not, how to add it and the
+// pairing code it asks for.
+class AddonCard : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int folderNoticeMs = 4000;
+    static constexpr int copiedNoticeMs = 2000;
+
+    // What the card reaches outside the program with. The program gives
+    // findExtensionFolder and openExternalLink.
+    struct Outside {
+        std::function<std::optional<QString>()> findFolder;
+        std::function<void(const QUrl&)> open;
+    };
+
+    AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outside outside, QWidget* parent = nullptr);
+
+    // The notice under the card, or empty while none shows.
+    QString notice() const;
+
+private:
+    void _follow();
+    void _openFolder();
+    void _copyCode();
+    void _showNotice(const QString& text, int milliseconds);
+
+    ExtensionLink& _link;
+    QString _code;
+    QUrl _guide;
+    Outside _outside;
+    QWidget* _connected;
+    QFrame* _invite;
+    QLabel* _notice;
+    QTimer _noticeTimer;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/screen_context.h"
+#include "features/setup/addon_card.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AgentSpeaking;
+class DurationDial;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class AnchorCard;
+class StepDots;
+
+// What the setup screen hands over and reaches outside the program with.
+struct SetupOutside {
+    // Starts the session: block id, minutes, objectives, what, why, as typed.
+    using Begin = std::function<void(const std::optional<QString>& blockId, int minutes, const QStringList& objectives,
+                                     const QString& what, const QString& why)>;
+    Begin begin;
+    QUrl addonGuide;
+    AddonCard::Outside addon;
+    // False where the desktop hides some programs' windows from the guard.
+    bool windowsWatchable = true;
+};
+
+// One session in two steps: what it is about (length, subject, finish line,
+// reason, extras), then the day's minimum; then the session begins.
+class SetupScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Step { what, anchor };
+    static constexpr int finishLineLimit = 120;
+
+    SetupScreen(const ScreenContext& context, SetupOutside outside, QWidget* parent = nullptr);
+
+    Step step() const { return _step; }
+    int minutes() const { return _minutes; }
+    const std::optional<QString>& blockId() const { return _blockId; }
+    // True once "what" holds more than spaces.
+    bool ready() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* _unwatchedWindowsNote(QWidget* parent);
+    QWidget* _buildWhatStep();
+    QWidget* _buildAnchorStep();
+    QWidget* _buildFooter();
+    void _setMinutes(int minutes);
+    void _goTo(Step step);
+    void _updateReady();
+    void _toggleExtras();
+    void _back();
+    void _forward();
+    void _begin();
+    void _sayAgent();
+
+    const ScreenContext _context;
+    SetupOutside _outside;
+    Step _step = Step::what;
+    int _minutes;
+    std::optional<QString> _blockId;
+    QString _pickedTitle;
+    bool _pickedCleared = false;
+
+    AgentSpeaking* _agent = nullptr;
+    StepDots* _dots = nullptr;
+    QLabel* _stepLabel = nullptr;
+    QWidget* _whatStep = nullptr;
+    QWidget* _anchorStep = nullptr;
+    QLabel* _minutesLabel = nullptr;
+    DurationDial* _dial = nullptr;
+    QList<QPushButton*> _chips;
+    QLineEdit* _what = nullptr;
+    QLineEdit* _finish = nullptr;
+    QLineEdit* _why = nullptr;
+    QPushButton* _extrasButton = nullptr;
+    QWidget* _extras = nullptr;
+    AnchorCard* _anchorCard = nullptr;
+    QPushButton* _backButton = nullptr;
+    QPushButton* _nextButton = nullptr;
+    QLabel* _hint = nullptr;
+};

@@ -1,0 +1,119 @@
+#include "features/setup/addon_card.h"
+
+#include "browser/link_peers.h"
+#include "data/settings.h"
+#include "services/browser/extension_link.h"
+#include "support/find_child.h"
+#include "support/event_loop.h"
+#include "support/screen_world.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AddonCardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        link().start();
+        ASSERT_NE(link().port(), 0);
+    }
+
+    ExtensionLink& link() { return world.services.extensionLink(); }
+    QString code() { return world.services.settings().pairingCode(); }
+
+    AddonCard& card()
+    {
+        if (!_card) {
+            _card = std::make_unique<AddonCard>(
+                link(), code(), QUrl(QStringLiteral("https://quorvel.test/#add-on")),
+                AddonCard::Outside{.findFolder = [this] { return folder; },
+                                   .open = [this](const QUrl& address) { opened << address; }});
+            _card->show();
+        }
+        return *_card;
+    }
+    template <typename T = QWidget>
+    T* find(const char* name)
+    {
+        return findChildNamed<T>(card(), name);
+    }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    QTimer* noticeTimer() { return card().findChild<QTimer*>(QStringLiteral("addonNoticeTimer")); }
+
+    ScreenWorld world;
+    std::optional<QString> folder;
+    QList<QUrl> opened;
+
+private:
+    std::unique_ptr<AddonCard> _card;
+};
+
+TEST_F(AddonCardTest, FollowsTheRealLinkAsTheAddOnConnectsAndGoes)
+{
+    EXPECT_FALSE(find("addonConnected")->isVisible());
+    EXPECT_TRUE(find("addonInvite")->isVisible());
+    EXPECT_EQ(find<QPushButton>("pairingCodeChip")->text(), code());
+
+    auto addon = std::make_unique<AddonPeer>();
+    ASSERT_TRUE(addon->open(link().port(), code()));
+    ASSERT_TRUE(waitUntil([&] { return link().connected(); }));
+    EXPECT_TRUE(find("addonConnected")->isVisible());
+    EXPECT_FALSE(find("addonInvite")->isVisible());
+    EXPECT_EQ(find("addonConnected")->accessibleName(), QStringLiteral("Browser add-on connected — tabs are locked too"));
+
+    addon->socket().close();
+    ASSERT_TRUE(waitUntil([&] { return !link().connected(); }));
+    EXPECT_TRUE(find("addonInvite")->isVisible());
+}
+
+TEST_F(AddonCardTest, ACardBuiltWhileConnectedShowsOnlyTheConnectedLine)
+{
+    AddonPeer addon;
+    ASSERT_TRUE(addon.open(link().port(), code()));
+    ASSERT_TRUE(waitUntil([&] { return link().connected(); }));
+    EXPECT_TRUE(find("addonConnected")->isVisible());
+    EXPECT_FALSE(find("addonInvite")->isVisible());
+}
+
+TEST_F(AddonCardTest, WithoutAFolderShowMeTheFolderSaysSoForFourSeconds)
+{
+    click("addonShowFolder");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(card().notice(), QStringLiteral("The extension folder is not next to the app."));
+    ASSERT_TRUE(noticeTimer()->isActive());
+    EXPECT_GT(noticeTimer()->remainingTime(), 3000);
+    EXPECT_EQ(noticeTimer()->interval(), 4000);
+}
+
+TEST_F(AddonCardTest, WithAFolderItOpensItAndHowToOpensTheGuide)
+{
+    folder = world.folder.path();
+    click("addonShowFolder");
+    click("addonHowTo");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(*folder));
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://quorvel.test/#add-on")));
+    EXPECT_TRUE(card().notice().isEmpty());
+}
+
+TEST_F(AddonCardTest, TheChipCopiesThePairingCodeAndSaysSoForTwoSeconds)
+{
+    QApplication::clipboard()->setText(QStringLiteral("something else"));
+    auto* chip = find<QPushButton>("pairingCodeChip");
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Paste this into the add-on"));
+    click("pairingCodeChip");
+    EXPECT_EQ(QApplication::clipboard()->text(), code());
+    EXPECT_EQ(card().notice(), QStringLiteral("Pairing code copied"));
+    EXPECT_TRUE(noticeTimer()->isActive());
+    EXPECT_EQ(noticeTimer()->interval(), 2000);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "features/setup/anchor_card.h"
+
+#include "data/settings.h"
+#include "services/session/focus_session.h"
+#include "support/find_child.h"
+#include "support/screen_world.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AnchorCardTest : public ::testing::Test {
+protected:
+    // A finished session of `minutes` earlier today.
+    void studied(int minutes)
+    {
+        world.clock.advanceSecs(-minutes * 60);
+        const qint64 id = world.store.startSession(QStringLiteral("graphs"), QStringLiteral("[]"), minutes, QString());
+        world.clock.advanceSecs(minutes * 60);
+        world.store.endSession(id, 0, true, 0, 0);
+    }
+
+    AnchorCard& card()
+    {
+        if (!_card)
+            _card = std::make_unique<AnchorCard>(world.services.focusSession(), world.services.settings());
+        return *_card;
+    }
+    template <typename T>
+    T* find(const char* name)
+    {
+        return findChildNamed<T>(card(), name);
+    }
+    QString anchorText() { return find<QLabel>("anchorValue")->text(); }
+    void press(const char* name, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton);
+    }
+
+    ScreenWorld world;
+
+private:
+    std::unique_ptr<AnchorCard> _card;
+};
+
+TEST_F(AnchorCardTest, HalfHourStepsStopAtThirtyMinutesAndTwelveHours)
+{
+    EXPECT_EQ(anchorText(), QStringLiteral("3 h"));
+    EXPECT_EQ(find<QPushButton>("anchorLess")->toolTip(), QStringLiteral("Half an hour less"));
+    EXPECT_EQ(find<QPushButton>("anchorMore")->toolTip(), QStringLiteral("Half an hour more"));
+    press("anchorLess", 1);
+    EXPECT_EQ(anchorText(), QStringLiteral("2 h 30"));
+    EXPECT_EQ(world.store.getSetting(QStringLiteral("anchor_minutes")), QStringLiteral("150"));
+    press("anchorLess", 4);
+    EXPECT_EQ(anchorText(), QStringLiteral("30 min"));
+    EXPECT_FALSE(find<QPushButton>("anchorLess")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("anchorMore")->isEnabled());
+    press("anchorLess", 1);  // disabled: stays at 30
+    EXPECT_EQ(world.store.getSetting(QStringLiteral("anchor_minutes")), QStringLiteral("30"));
+
+    press("anchorMore", 23);
+    EXPECT_EQ(anchorText(), QStringLiteral("12 h"));
+    EXPECT_EQ(world.store.getSetting(QStringLiteral("anchor_minutes")), QStringLiteral("720"));
+    EXPECT_FALSE(find<QPushButton>("anchorMore")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("anchorLess")->isEnabled());
+}
+
+TEST_F(AnchorCardTest, TodaysSessionsFillTheBarAndSayWhetherTheDayIsSigned)
+{
+    studied(90);
+    EXPECT_EQ(find<QLabel>("anchorDoneLine")->text(),
+              QStringLiteral("1 h 30 done. Hit the anchor and Nubbo signs you a certificate."));
+    auto* bar = find<QProgressBar>("anchorProgress");
+    EXPECT_EQ(bar->value(), bar->maximum() / 2);
+    EXPECT_EQ(bar->maximumHeight(), 5);
+    EXPECT_EQ(find<QLabel>("anchorSeal")->accessibleName(), QStringLiteral("Not met yet"));
+
+    press("anchorLess", 3);  // 1 h 30: met exactly
+    EXPECT_EQ(find<QLabel>("anchorDoneLine")->text(), QStringLiteral("1 h 30 done. Nubbo has signed today off."));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(find<QLabel>("anchorSeal")->accessibleName(), QStringLiteral("Met"));
+    press("anchorLess", 2);  // 30 min: over, the bar stays full
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(AnchorCardTest, NothingDoneYetReadsZeroMinutes)
+{
+    EXPECT_EQ(find<QLabel>("anchorDoneLine")->text(),
+              QStringLiteral("0 min done. Hit the anchor and Nubbo signs you a certificate."));
+    EXPECT_EQ(find<QProgressBar>("anchorProgress")->value(), 0);
+}
+
+} // namespace
