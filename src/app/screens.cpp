@@ -2,36 +2,25 @@
 
 #include "app/screen_outside.h"
 #include "app/service_container.h"
+#include "features/companion/companion_screen.h"
 #include "features/done/done_screen.h"
+#include "features/ready/ready_screen.h"
 #include "features/schedule/day_schedule_screen.h"
+#include "features/session/session_screen.h"
 #include "features/setup/setup_screen.h"
 #include "features/start/start_screen.h"
 
-#include <QLabel>
-
-namespace {
-
-// A screen that is not built yet: a labelled stand-in with a stable name.
-QWidget* placeholder(const char* name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setAccessibleName(text);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-} // namespace
-
-QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions&, QWidget* parent)
+QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions& actions, QWidget* parent)
 {
     switch (id) {
     case ScreenId::start: return new StartScreen(context, startScreenOutside(), parent);
     case ScreenId::setup: return new SetupScreen(context, setupScreenOutside(context.services.focusSession()), parent);
     case ScreenId::daySchedule: return new DayScheduleScreen(context, parent);
-    case ScreenId::ready: return placeholder("readyScreen", QStringLiteral("Getting ready…"), parent);
-    case ScreenId::session: return placeholder("sessionScreen", QStringLiteral("Locked in."), parent);
-    case ScreenId::companion: return placeholder("companionScreen", QStringLiteral("Locked in."), parent);
+    case ScreenId::ready: return new ReadyScreen(context, parent);
+    case ScreenId::session:
+        return new SessionScreen(
+            context, {.onObjectives = actions.onObjectives, .onPause = actions.onPause, .onBackToWork = {}}, parent);
+    case ScreenId::companion: return new CompanionScreen(context, {.onClose = actions.onClose, .onOpen = {}}, parent);
     case ScreenId::done: return new DoneScreen(context, parent);
     }
     return nullptr;

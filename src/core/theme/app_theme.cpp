@@ -172,6 +172,8 @@ QString AppTheme::styleSheet() const
         {"{text}", c.text},
         {"{notice}", _dark ? QColor(0xE3E2E6) : QColor(0x2F3033)},
         {"{onNotice}", _dark ? QColor(0x2F3033) : QColor(0xF1F0F4)},
+        {"{errorHalf}", faded(c.error, 0.5)},
+        {"{divider}", faded(c.outline, 0.8)},
     };
     QString sheet = QStringLiteral(R"(
 QWidget#rootView, QMainWindow { background: {page}; }
@@ -194,6 +196,8 @@ QFrame[surface="divider"] { background: {outline}; }
 QFrame[surface="notice"] { background: {text}; color: {page}; border-radius: 8px; padding: 8px 12px; }
 QFrame[surface="chip"] { background: {card}; border: 1px solid {outline}; border-radius: 8px; }
 QToolButton[variant="icon"] { background: transparent; border: none; border-radius: 18px; padding: 6px; }
+QFrame[surface="warning"] { background: transparent; border: 1px solid {errorHalf}; border-radius: 12px; }
+QFrame[surface="hairline"] { background: transparent; border: 1px solid {divider}; border-radius: 10px; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: {card}; color: {text}; border: 1px solid {outline}; border-radius: 8px; padding: 8px 10px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid {primary}; }
 QLabel[tone="secondary"] { color: {secondary}; }

@@ -23,6 +23,16 @@ enum class LineIcon {
     refresh,
     download,
     openInNew,
+    monitor,       // an app
+    globe,         // a site
+    playCircle,    // a video
+    close,
+    lock,
+    lockOpen,
+    camera,
+    personOff,     // nobody at the desk
+    phone,
+    openInFull,
 };
 
 // The icon at `size` logical pixels, stroked in `color`.

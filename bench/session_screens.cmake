@@ -1,0 +1,1 @@
+quorvel_bench(bench_session_screens SOURCES session_screens_bench.cpp LIBS quorvel_ui)

@@ -1,0 +1,204 @@
+#include "features/ready/ready_screen.h"
+
+#include "app/service_container.h"
+#include "core/theme/app_theme.h"
+#include "features/agent/agent_mood.h"
+#include "features/agent/agent_view.h"
+#include "features/dialogs/session_dialogs.h"
+#include "features/widgets/byline.h"
+#include "features/widgets/elided_label.h"
+#include "features/widgets/line_icon.h"
+#include "features/widgets/phone_key_card.h"
+#include "features/widgets/work_item_list.h"
+#include "services/session/focus_session.h"
+#include "services/workspace/workspace_guard.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int notOnListMaxHeight = 110;
+
+QLabel* textLabel(const QString& text, const char* name, TextStyle style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAccessibleName(text);
+    AppTheme::setTextStyle(label, style);
+    return label;
+}
+
+} // namespace
+
+ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent),
+      _session(context.services.focusSession()),
+      _guard(context.services.workspaceGuard()),
+      _memory(context.services.agentMemory()),
+      _notOnListColumn(new QWidget),
+      _notOnListRows(new QVBoxLayout(_notOnListColumn))
+{
+    setObjectName(QStringLiteral("readyScreen"));
+    const ThemeColors& colors = AppTheme::current().colors();
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(24, 16, 24, 12);
+    page->setSpacing(10);
+
+    const AgentState state = readAgent(_session, _memory);
+    _agent = new AgentSpeaking(state.mood, state.headline, state.detail, 120, this);
+    _agent->setObjectName(QStringLiteral("readyAgent"));
+    _agent->figure()->setClock(context.services.clock());
+    page->addWidget(_agent, 0, Qt::AlignHCenter);
+
+    _minutes = textLabel(QString(), "plannedMinutes", TextStyle::titleMedium, this);
+    _minutes->setAlignment(Qt::AlignCenter);
+    page->addWidget(_minutes);
+
+    _nothingYet = textLabel(QStringLiteral("Nothing open yet."), "nothingOpenYet", TextStyle::bodyMedium, this);
+    _nothingYet->setAlignment(Qt::AlignCenter);
+    _nothingYet->setProperty("tone", QStringLiteral("secondary"));
+    _nothingYet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    page->addWidget(_nothingYet, 1);
+    _list = new WorkItemList([this](const WorkItem& item) { _guard.drop(item); }, this);
+    _list->setObjectName(QStringLiteral("allowedList"));
+    page->addWidget(_list, 1);
+
+    _notOnListBox = new QFrame(this);
+    _notOnListBox->setObjectName(QStringLiteral("notOnListBox"));
+    _notOnListBox->setProperty("surface", QStringLiteral("warning"));
+    auto* box = new QVBoxLayout(_notOnListBox);
+    box->setContentsMargins(14, 10, 14, 8);
+    box->setSpacing(2);
+    box->addWidget(textLabel(QStringLiteral("Not going on the list"), "notOnListHeading", TextStyle::titleSmall,
+                             _notOnListBox));
+    auto* explanation = textLabel(
+        QStringLiteral("These close when you lock in, unless you can say why they are the work."),
+        "notOnListExplanation", TextStyle::bodySmall, _notOnListBox);
+    explanation->setWordWrap(true);
+    explanation->setProperty("tone", QStringLiteral("secondary"));
+    box->addWidget(explanation);
+    _notOnListScroll = new QScrollArea(_notOnListBox);
+    _notOnListScroll->setObjectName(QStringLiteral("notOnList"));
+    _notOnListScroll->setWidgetResizable(true);
+    _notOnListScroll->setFrameShape(QFrame::NoFrame);
+    _notOnListScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rows = static_cast<QVBoxLayout*>(_notOnListColumn->layout());
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addStretch(1);
+    _notOnListScroll->setWidget(_notOnListColumn);
+    _notOnListScroll->viewport()->setAutoFillBackground(false);
+    box->addWidget(_notOnListScroll);
+    page->addWidget(_notOnListBox);
+
+    auto* passes = textLabel(QStringLiteral("Everything above is yours for the session. Anything else needs an unlock — "
+                                            "you get 2, 10 minutes each."),
+                             "passesNote", TextStyle::bodySmall, this);
+    passes->setWordWrap(true);
+    passes->setAlignment(Qt::AlignCenter);
+    passes->setProperty("tone", QStringLiteral("secondary"));
+    page->addWidget(passes);
+
+    page->addWidget(new PhoneKeyCard(context.services.phoneLink(), [this] { return _session.minutes(); }, this));
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto* back = new QPushButton(QStringLiteral("Back"), this);
+    back->setObjectName(QStringLiteral("back"));
+    back->setAccessibleName(back->text());
+    back->setProperty("variant", QStringLiteral("text"));
+    connect(back, &QPushButton::clicked, this, [this] { _session.cancel(); });
+    actions->addWidget(back);
+    auto* lockIn = new QPushButton(QStringLiteral("Lock it in"), this);
+    lockIn->setObjectName(QStringLiteral("lockIn"));
+    lockIn->setAccessibleName(lockIn->text());
+    lockIn->setIcon(lineIcon(LineIcon::lock, colors.onPrimary, 18));
+    lockIn->setIconSize(QSize(18, 18));
+    connect(lockIn, &QPushButton::clicked, this, [this] { _session.lockIn(); });
+    actions->addWidget(lockIn, 1);
+    page->addLayout(actions);
+
+    page->addWidget(new Byline(this));
+
+    connect(&_session, &FocusSession::changed, this, &ReadyScreen::_refresh);
+    connect(&_guard, &WorkspaceGuard::changed, this, &ReadyScreen::_refresh);
+    _refresh();
+}
+
+void ReadyScreen::_refresh()
+{
+    const AgentState state = readAgent(_session, _memory);
+    _agent->say(state.mood, state.headline, state.detail);
+
+    const QString minutes = QString::number(_session.minutes()) + QStringLiteral(" min");
+    if (_minutes->text() != minutes) {
+        _minutes->setText(minutes);
+        _minutes->setAccessibleName(minutes);
+    }
+
+    const QList<WorkItem>& allowed = _guard.allowedItems();
+    _nothingYet->setVisible(allowed.isEmpty());
+    _list->setVisible(!allowed.isEmpty());
+    _list->showItems(allowed);
+
+    _showNotOnList(_guard.notOnListItems());
+}
+
+QWidget* ReadyScreen::_notOnListRow(const WorkItem& item)
+{
+    auto* row = new QWidget(_notOnListColumn);
+    row->setObjectName(QStringLiteral("notOnListRow"));
+    row->setProperty("itemId", item.id());
+    row->setAccessibleName(item.title());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new ElidedLabel(item.title(), 1, row);
+    title->setObjectName(QStringLiteral("notOnListTitle"));
+    AppTheme::setTextStyle(title, TextStyle::bodyMedium);
+    layout->addWidget(title, 1);
+    auto* argue = new QPushButton(QStringLiteral("It is the work"), row);
+    argue->setObjectName(QStringLiteral("itIsTheWork"));
+    argue->setAccessibleName(QStringLiteral("It is the work"));
+    argue->setProperty("variant", QStringLiteral("text"));
+    connect(argue, &QPushButton::clicked, this, [this, item] { _argue(item); });
+    layout->addWidget(argue);
+    return row;
+}
+
+void ReadyScreen::_showNotOnList(const QList<WorkItem>& items)
+{
+    _notOnListBox->setVisible(!items.isEmpty());
+    if (items.isSharedWith(_notOnListShown))
+        return;
+    _notOnListShown = items;
+
+    QStringList ids;
+    for (const WorkItem& item : items)
+        ids << item.id();
+    if (!_notOnListRows.sync(ids, [&](qsizetype i) { return _notOnListRow(items[i]); }))
+        return;
+    int height = 0;
+    for (QWidget* row : _notOnListRows.rows())
+        height += row->sizeHint().height();
+    _notOnListScroll->setFixedHeight(std::min(notOnListMaxHeight, height));
+}
+
+void ReadyScreen::_argue(const WorkItem& item)
+{
+    QPointer<ReadyScreen> self(this);
+    askWhyItIsTheWork(this, item.title(), [self, item](std::optional<QString> reason) {
+        // A screen that went away took its question with it.
+        if (!self || !reason)
+            return;
+        self->_guard.justify(item, *reason);
+    });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/screen_context.h"
+#include "features/widgets/keyed_rows.h"
+#include "services/workspace/work_item.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <vector>
+
+class AgentMemory;
+class AgentSpeaking;
+class FocusSession;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class WorkItemList;
+class WorkspaceGuard;
+
+// Between setting up and locking in: the session's list growing as the user
+// opens what the work needs, what will not go on it, the phone key, and
+// "Lock it in". It follows the session and the guard's published lists.
+class ReadyScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReadyScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    WorkItemList* allowedList() const { return _list; }
+
+private:
+    void _refresh();
+    void _showNotOnList(const QList<WorkItem>& items);
+    QWidget* _notOnListRow(const WorkItem& item);
+    void _argue(const WorkItem& item);
+
+    FocusSession& _session;
+    WorkspaceGuard& _guard;
+    AgentMemory& _memory;
+
+    AgentSpeaking* _agent;
+    QLabel* _minutes;
+    QLabel* _nothingYet;
+    WorkItemList* _list;
+    QFrame* _notOnListBox;
+    QScrollArea* _notOnListScroll;
+    QWidget* _notOnListColumn;
+    KeyedRows _notOnListRows;
+    QList<WorkItem> _notOnListShown;
+};
