@@ -34,6 +34,12 @@ QPoint CompanionWindow::_startCorner() const
     return startCorner(screen ? std::optional(screen->availableGeometry().size()) : std::nullopt);
 }
 
+void CompanionWindow::_notify()
+{
+    _notified = true;
+    emit changed();
+}
+
 QWidget& CompanionWindow::_window() const
 {
     if (!_target)
@@ -46,13 +52,14 @@ void CompanionWindow::_move(std::function<void()> step, Done done)
     _transitions.add([this, step = std::move(step), done = std::move(done)](const StepChain::Done& next) {
         const bool wasActive = _active;
         const bool wasSuspended = _suspended;
+        _notified = false;
         try {
             step();
         } catch (const std::exception& error) {
             logLine(QStringLiteral("Quorvel window transition failed: ") + QString::fromUtf8(error.what()));
             // The flags changed stay changed; the root must still see them.
-            if (_active != wasActive || _suspended != wasSuspended)
-                emit changed();
+            if (!_notified && (_active != wasActive || _suspended != wasSuspended))
+                _notify();
         }
         next();
         if (done)
@@ -98,7 +105,7 @@ void CompanionWindow::enter(Done done)
             _active = true;
             _suspended = false;
             _makeCard(_window(), _startCorner());
-            emit changed();
+            _notify();
         },
         std::move(done));
 }
@@ -111,7 +118,7 @@ void CompanionWindow::suspend(Done done)
                 return;
             _suspended = true;
             // The root shows the session screen before the window grows.
-            emit changed();
+            _notify();
             QWidget& window = _window();
             _cornerPosition = window.pos();
             _makeNormal(window, Qt::WindowStaysOnTopHint);
@@ -133,7 +140,7 @@ void CompanionWindow::resume(Done done)
             _suspended = false;
             QWidget& window = _window();
             window.hide();
-            emit changed();
+            _notify();
             _makeCard(window, _cornerPosition.value_or(_startCorner()));
         },
         std::move(done));
@@ -156,7 +163,7 @@ void CompanionWindow::leave(Done done)
             window.show();
             window.raise();
             window.activateWindow();
-            emit changed();
+            _notify();
         },
         std::move(done));
 }

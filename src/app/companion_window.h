@@ -61,6 +61,7 @@ signals:
 private:
     void _move(std::function<void()> step, Done done);
     QWidget& _window() const;
+    void _notify();
     QPoint _startCorner() const;
     void _makeCard(QWidget& window, QPoint at);
     void _makeNormal(QWidget& window, Qt::WindowFlags extra);
@@ -71,4 +72,6 @@ private:
     bool _active = false;
     bool _suspended = false;
     std::optional<QPoint> _cornerPosition;
+    // Listeners heard of the running transition already.
+    bool _notified = false;
 };

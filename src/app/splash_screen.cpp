@@ -77,11 +77,19 @@ QLabel* text(const QString& words, const char* name, QWidget* parent)
 
 } // namespace
 
+// The pictures live in a static library: wherever a splash is built, they
+// must be linked in.
+static void linkPictures()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::unique_ptr<SplashDriver> driver,
                            QWidget* parent)
     : QWidget(parent), _done(std::move(done)), _driver(std::move(driver)),
       _picture(splash_timeline::picture(clock.now()))
 {
+    linkPictures();
     setObjectName(QStringLiteral("splashScreen"));
     setAccessibleName(QStringLiteral("Quorvel"));
 
