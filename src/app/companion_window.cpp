@@ -73,7 +73,9 @@ void CompanionWindow::_makeCard(QWidget& window, QPoint at)
     window.setAttribute(Qt::WA_ShowWithoutActivating, true);
     window.setMinimumSize(0, 0);
     window.setFixedSize(cardSize);
-    window.move(at);
+    // The card has no frame: place its contents, not a frame remembered from
+    // the decorated window it was.
+    window.setGeometry(QRect(at, cardSize));
     setShownInTaskbar(window, false);
     window.show();
 }
@@ -120,7 +122,7 @@ void CompanionWindow::suspend(Done done)
             // The root shows the session screen before the window grows.
             _notify();
             QWidget& window = _window();
-            _cornerPosition = window.pos();
+            _cornerPosition = window.geometry().topLeft();
             _makeNormal(window, Qt::WindowStaysOnTopHint);
             window.resize(suspendedSize);
             _centre(window);

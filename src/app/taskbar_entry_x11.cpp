@@ -1,10 +1,13 @@
 #include "app/taskbar_entry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -18,6 +21,75 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return found;
 }
 
+struct Atoms {
+    xcb_atom_t state, skipTaskbar, skipPager;
+};
+
+// A window that is not mapped is described by its property, which the
+// window manager reads when it maps it.
+void writeState(xcb_connection_t* connection, xcb_window_t id, const Atoms& atoms, bool shown)
+{
+    std::vector<xcb_atom_t> states;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, id, atoms.state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto* items = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+                if (items[i] != atoms.skipTaskbar && items[i] != atoms.skipPager)
+                    states.push_back(items[i]);
+            }
+        }
+        free(reply);
+    }
+    if (!shown) {
+        states.push_back(atoms.skipTaskbar);
+        states.push_back(atoms.skipPager);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+}
+
+// A mapped window is changed by asking the window manager.
+void askManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t id, const Atoms& atoms, bool shown)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atoms.state;
+    message.data.data32[0] = shown ? 0 : 1; // remove : add
+    message.data.data32[1] = atoms.skipTaskbar;
+    message.data.data32[2] = atoms.skipPager;
+    message.data.data32[3] = 1; // from an application
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
+// The window manager forgets the states of a window it unmaps, and it may do
+// so after the property was written: ask again once the window is on screen.
+class AskWhenExposed : public QObject {
+public:
+    AskWhenExposed(QWindow* window, std::function<void()> ask) : QObject(window), _ask(std::move(ask))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            _ask();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _ask;
+};
+
 } // namespace
 
 void setShownInTaskbar(QWidget& window, bool shown)
@@ -26,30 +98,21 @@ void setShownInTaskbar(QWidget& window, bool shown)
     if (!x11 || !x11->connection())
         return;
     xcb_connection_t* connection = x11->connection();
-    const auto id = xcb_window_t(window.winId());
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t skipPager = atom(connection, "_NET_WM_STATE_SKIP_PAGER");
+    // A change of window type gives the widget a new native window behind its
+    // back: ask the window itself, not the widget's remembered id.
+    window.winId();
+    QWindow* handle = window.windowHandle();
+    const auto id = xcb_window_t(handle->winId());
+    const Atoms atoms{atom(connection, "_NET_WM_STATE"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                      atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 
-    // The toolkit merges what it finds here with its own states when it maps
-    // the window, so the entry survives the next show.
-    std::vector<xcb_atom_t> states;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* items = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
-                if (items[i] != skipTaskbar && items[i] != skipPager)
-                    states.push_back(items[i]);
-            }
-        }
-        free(reply);
-    }
-    if (!shown) {
-        states.push_back(skipTaskbar);
-        states.push_back(skipPager);
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
-                        states.data());
+    writeState(connection, id, atoms, shown);
+    for (AskWhenExposed* earlier : handle->findChildren<AskWhenExposed*>(Qt::FindDirectChildrenOnly))
+        delete earlier;
+    new AskWhenExposed(handle, [connection, root, handle, atoms, shown] {
+        askManager(connection, root, xcb_window_t(handle->winId()), atoms, shown);
+        xcb_flush(connection);
+    });
     xcb_flush(connection);
 }
