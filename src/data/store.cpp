@@ -1,6 +1,7 @@
 #include "data/store.h"
 
 #include "core/clock.h"
+#include "core/local_day.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -296,12 +297,11 @@ void Store::endSession(qint64 id, qint64 absenceSeconds, bool finished, int phon
 
 std::vector<SessionRow> Store::sessionsOn(const QDateTime& day)
 {
-    const QDateTime midnight(day.toLocalTime().date(), QTime(0, 0));
-    const qint64 from = midnight.toMSecsSinceEpoch();
+    const LocalDay window = localDayOf(day);
     QSqlQuery& q = _prepared(QStringLiteral(
         "SELECT * FROM sessions WHERE ended_ms IS NOT NULL AND started_ms >= ? AND started_ms < ? ORDER BY started_ms"));
-    q.addBindValue(from);
-    q.addBindValue(from + 86'400'000);
+    q.addBindValue(window.start.toMSecsSinceEpoch());
+    q.addBindValue(window.end.toMSecsSinceEpoch());
     _run(q);
     std::vector<SessionRow> rows;
     while (q.next())

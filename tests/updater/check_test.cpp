@@ -129,18 +129,18 @@ TEST_F(ReleaseSiteTest, SilenceLongerThanTheStepLimitIsAFailure)
     // The server keeps both connections open: only the client can close them.
     const std::chrono::milliseconds limit(300);
     server.serve(QStringLiteral("/version.json"), {.silent = true});
-    EXPECT_EQ(checkNow(updater(limit)), UpdateCheck{.message = couldNotReach});
+    EXPECT_EQ(checkNow(updater({.step = limit})), UpdateCheck{.message = couldNotReach});
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
 
     // Head and half the body arrive, then nothing.
     server.serve(QStringLiteral("/version.json"), {.body = R"({"version":"0.4.0"})", .silentAfter = 8});
-    EXPECT_EQ(checkNow(updater(limit)), UpdateCheck{.message = couldNotReach});
+    EXPECT_EQ(checkNow(updater({.step = limit})), UpdateCheck{.message = couldNotReach});
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
 
     // Steady pieces, each well within the limit, take longer than it in all.
     server.serve(QStringLiteral("/version.json"), {.body = R"({"version":"0.4.0","notes":"slow but steady"})",
                                                    .pieces = 60});
-    EXPECT_EQ(checkNow(updater(limit)).version, QStringLiteral("0.4.0"));
+    EXPECT_EQ(checkNow(updater({.step = limit})).version, QStringLiteral("0.4.0"));
 }
 
 TEST_F(ReleaseSiteTest, ConnectionThatBreaksOffIsAFailure)

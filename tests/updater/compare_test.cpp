@@ -1,4 +1,4 @@
-#include "services/updater.h"
+#include "services/updater/updater.h"
 
 #include <gtest/gtest.h>
 

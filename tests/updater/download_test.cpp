@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,14 +152,48 @@ TEST_F(DownloadTest, BrokenOrStalledConnectionLeavesNoFile)
     const QByteArray installer = installerBytes(200000);
     server.serve(QStringLiteral("/files/cut.exe"), {.body = installer, .pieces = 8, .cutAfter = 100000});
     server.serve(QStringLiteral("/files/stalled.exe"), {.body = installer, .pieces = 8, .silentAfter = 100000});
-    const std::chrono::milliseconds limit(400);
+    const UpdateLimits limits{.step = std::chrono::milliseconds(400), .installerStall = std::chrono::milliseconds(400)};
     for (const QString& path : {QStringLiteral("/files/cut.exe"), QStringLiteral("/files/stalled.exe")}) {
-        EXPECT_EQ(downloadNow(updater(limit), release(path, sha256Of(installer))), UpdateDownload{.message = didNotFinish})
+        EXPECT_EQ(downloadNow(updater(limits), release(path, sha256Of(installer))),
+                  UpdateDownload{.message = didNotFinish})
             << path.toStdString();
         EXPECT_TRUE(downloadedFiles().isEmpty()) << path.toStdString();
     }
     // The stalled connection is held open by the server; the client cut it.
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+}
+
+TEST_F(DownloadTest, TheInstallersBodyMayPauseLongerThanAStepButNotStallForEver)
+{
+    // Pieces 600 ms apart: more than a step may take, less than the installer's stall limit.
+    const QByteArray installer = installerBytes(40000);
+    server.serve(QStringLiteral("/files/slow.exe"), {.body = installer, .pieces = 4, .gapMs = 600});
+    const UpdateLimits limits{.step = std::chrono::milliseconds(200), .installerStall = std::chrono::seconds(5)};
+    const UpdateDownload download =
+        downloadNow(updater(limits), release(QStringLiteral("/files/slow.exe"), sha256Of(installer)));
+    EXPECT_EQ(download.message, QString());
+    EXPECT_EQ(readFile(download.file), installer);
+
+    // The manifest keeps the step limit between its pieces.
+    server.serve(QStringLiteral("/version.json"), {.body = R"({"version":"0.4.0"})", .pieces = 4, .gapMs = 600});
+    EXPECT_EQ(checkNow(updater(limits)).message, QStringLiteral("Could not reach the site."));
+}
+
+TEST_F(DownloadTest, AddressesACheckWouldRefuseAreNotFetched)
+{
+    const QByteArray installer = "installer";
+    server.serve(QStringLiteral("/files/q.exe"), {.body = installer});
+    const QString plainHttp =
+        server.address(QStringLiteral("/files/q.exe")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    for (const QString& address : {plainHttp, QStringLiteral("https://downloads.example.org/files/q.exe"),
+                                   QStringLiteral("not an address at all")}) {
+        const UpdateCheck handMade{.version = QStringLiteral("0.4.0"), .url = address, .sha256 = sha256Of(installer)};
+        EXPECT_EQ(downloadNow(updater(), handMade),
+                  UpdateDownload{.message = QStringLiteral("That did not look right.")})
+            << address.toStdString();
+    }
+    EXPECT_TRUE(server.requested().isEmpty());
+    EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(DownloadTest, HostileFileNamesAreRefusedBeforeAnythingIsFetched)
@@ -194,13 +229,53 @@ TEST_F(DownloadTest, DownloadFolderMustBeAPrivateFolderOfThisUser)
     EXPECT_EQ(downloadInto(downloads.file(QStringLiteral("link"))), UpdateDownload{.message = didNotFinish});
     EXPECT_TRUE(server.requested().isEmpty());
 
-    // Ours but open to everyone: closed to others, then used.
-    const QString shared = downloads.file(QStringLiteral("shared"));
-    ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
-    EXPECT_EQ(downloadInto(shared).message, QString());
-    EXPECT_EQ(QFileInfo(shared).permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther),
-              QFile::Permissions());
+    // Ours but open to everyone: closed to others, then used. What others
+    // left under the installer's name is removed, never written through.
+    const QString elsewhere = downloads.file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString precious = elsewhere + QStringLiteral("/precious.txt");
+    {
+        QFile file(precious);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    struct Planted {
+        const char* name;
+        std::function<bool(const QString& entry)> plant;
+    };
+    const Planted planted[] = {
+        {"a link to a file of the user's", [&](const QString& entry) { return QFile::link(precious, entry); }},
+        {"a link to where a file could be made",
+         [&](const QString& entry) { return QFile::link(elsewhere + QStringLiteral("/made.exe"), entry); }},
+        {"a link to a folder of the user's", [&](const QString& entry) { return QFile::link(elsewhere, entry); }},
+        {"an empty folder", [&](const QString& entry) { return QDir().mkpath(entry); }},
+    };
+    for (const Planted& p : planted) {
+        const QString shared = downloads.file(QStringLiteral("shared ") + QString::fromUtf8(p.name));
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+        ASSERT_TRUE(p.plant(shared + QStringLiteral("/q.exe"))) << p.name;
+
+        const UpdateDownload download = downloadInto(shared);
+        EXPECT_EQ(download, UpdateDownload{.file = shared + QStringLiteral("/q.exe")}) << p.name;
+        const QFileInfo handedOver(download.file);
+        EXPECT_TRUE(handedOver.isFile() && !handedOver.isSymLink()) << p.name;
+        EXPECT_EQ(handedOver.canonicalPath(), QFileInfo(shared).canonicalFilePath()) << p.name;
+        EXPECT_EQ(readFile(download.file), installer) << p.name;
+        EXPECT_EQ(readFile(precious), QByteArray("mine")) << p.name;
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("precious.txt")})
+            << p.name;
+        EXPECT_EQ(QFileInfo(shared).permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther),
+                  QFile::Permissions())
+            << p.name;
+    }
+
+    // A folder with something in it is not walked into: the download does not finish.
+    const QString shared = downloads.file(QStringLiteral("shared, full folder"));
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/q.exe/inside")));
+    EXPECT_EQ(downloadInto(shared), UpdateDownload{.message = didNotFinish});
+    EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/q.exe/inside")).isDir());
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a folder to someone else";

@@ -1,4 +1,4 @@
-#include "services/installer_handoff.h"
+#include "services/updater/installer_handoff.h"
 
 #include "support/event_loop.h"
 #include "support/temp_folder.h"

@@ -103,6 +103,5 @@ void ReleaseServer::_sendPieces(QSslSocket* socket, const ScriptedReply& reply, 
         socket->disconnectFromHost();
         return;
     }
-    // A little apart, so the client reads them as separate pieces.
-    QTimer::singleShot(5, socket, [this, socket, reply, end] { _sendPieces(socket, reply, end); });
+    QTimer::singleShot(reply.gapMs, socket, [this, socket, reply, end] { _sendPieces(socket, reply, end); });
 }

@@ -17,7 +17,8 @@ struct ScriptedReply {
     QByteArray body{};
     QList<QPair<QByteArray, QByteArray>> headers{};  // e.g. {"Location", "/elsewhere"}
     bool announceLength = true;                    // false: chunked, no length announced
-    int pieces = 1;                                // the body goes out in this many pieces, a little apart
+    int pieces = 1;                                // the body goes out in this many pieces
+    int gapMs = 5;                                 // this far apart, so the client reads them one by one
     qsizetype silentAfter = -1;                    // after this many body bytes: silence, connection kept open
     qsizetype cutAfter = -1;                       // after this many body bytes: the connection is closed
     bool silent = false;                           // reads the request and never answers

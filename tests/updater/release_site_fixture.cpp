@@ -32,17 +32,17 @@ QStringList ReleaseSiteTest::releaseHosts()
     return {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("downloads.quorvel.test")};
 }
 
-Updater ReleaseSiteTest::updater(std::chrono::milliseconds stepLimit) const
+Updater ReleaseSiteTest::updater(UpdateLimits limits) const
 {
-    return updaterFor(server.address(QStringLiteral("/version.json")), stepLimit);
+    return updaterFor(server.address(QStringLiteral("/version.json")), limits);
 }
 
-Updater ReleaseSiteTest::updaterFor(const QString& manifestAddress, std::chrono::milliseconds stepLimit) const
+Updater ReleaseSiteTest::updaterFor(const QString& manifestAddress, UpdateLimits limits) const
 {
     return Updater(QStringLiteral("0.3.11"),
                    {.manifestAddress = manifestAddress, .rootPage = server.address(QStringLiteral("/")),
                     .hosts = releaseHosts()},
-                   downloads.path(), stepLimit);
+                   downloads.path(), limits);
 }
 
 UpdateCheck ReleaseSiteTest::checkNow(const Updater& updater)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "release_server.h"
-#include "services/updater.h"
+#include "services/updater/updater.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +42,8 @@ protected:
 
     // The release hosts the tests give the Updater; the server answers for the first two.
     static QStringList releaseHosts();
-    Updater updater(std::chrono::milliseconds stepLimit = std::chrono::seconds(8)) const;
-    Updater updaterFor(const QString& manifestAddress,
-                       std::chrono::milliseconds stepLimit = std::chrono::seconds(8)) const;
+    Updater updater(UpdateLimits limits = {}) const;
+    Updater updaterFor(const QString& manifestAddress, UpdateLimits limits = {}) const;
 
     // Runs the call to its answer on the event loop.
     static UpdateCheck checkNow(const Updater& updater);

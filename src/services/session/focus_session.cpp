@@ -417,11 +417,19 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
     }
 }
 
+QDate FocusSession::_countedDay() const
+{
+    // A session belongs to the day it started, also once its clock has passed
+    // midnight and while the done screen shows it.
+    const bool ownDay = _startedAt && (_phase == FocusPhase::locked || _phase == FocusPhase::done);
+    return (ownDay ? *_startedAt : _clock.now()).toLocalTime().date();
+}
+
 void FocusSession::_countBanked()
 {
-    const QDateTime now = _clock.now();
-    _bankedMinutes = _store.minutesFocusedOn(now);
-    _bankedDay = now.date();
+    const QDate day = _countedDay();
+    _bankedMinutes = _store.minutesFocusedOn(day.startOfDay());
+    _bankedDay = day;
 }
 
 void FocusSession::_writeLogs(const std::optional<QString>& excuse, bool finished,
@@ -444,9 +452,13 @@ void FocusSession::_checkAnchor()
     const int anchor = _settings.anchorMinutes();
     if (_bankedMinutes < anchor)
         return;
+    const QDate day = _countedDay();
     const QDateTime now = _clock.now();
-    Certificate certificate{now, anchor, _bankedMinutes, int(_store.sessionsOn(now).size()), _what};
-    if (_settings.lastCertificateDay() == daySlug(now))
+    // Dated on the day it is for: the moment of signing, unless the session
+    // ran on past that day's midnight.
+    const QDateTime signedAt = now.toLocalTime().date() == day ? now : _startedAt.value_or(now);
+    Certificate certificate{signedAt, anchor, _bankedMinutes, int(_store.sessionsOn(signedAt).size()), _what};
+    if (_settings.lastCertificateDay() == certificate.slug())
         return;
     _settings.setLastCertificateDay(certificate.slug());
     _certificate = certificate;
@@ -545,8 +557,7 @@ int FocusSession::_focusLimit() const
 
 int FocusSession::minutesToday()
 {
-    const QDateTime now = _clock.now();
-    if (!_bankedDay || *_bankedDay != now.date())
+    if (_bankedDay != _countedDay())
         _countBanked();
     if (_phase != FocusPhase::locked || !_startedAt)
         return _bankedMinutes;

@@ -115,6 +115,8 @@ private:
     void _checkAbsence(const QDateTime& now);
     void _clearAbsence();
     void _finishPause(const QDateTime& now);
+    // The day whose minutes are banked: the session's own while it runs or is shown as done, else today.
+    QDate _countedDay() const;
     void _countBanked();
     void _writeLogs(const std::optional<QString>& excuse, bool finished, const std::optional<QDateTime>& startedAt);
     void _checkAnchor();

@@ -1,7 +1,5 @@
 #include "services/session/quit_rules.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +14,15 @@ std::chrono::milliseconds halfOf(std::chrono::milliseconds left)
 
 int wordsIn(const QString& text)
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    return int(text.trimmed().split(whiteSpace, Qt::SkipEmptyParts).size());
+    // Any Unicode space separates words: no-break and ideographic spaces come
+    // from some keyboards and from pasted text.
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
 }

@@ -1,4 +1,4 @@
-#include "services/updater_folder.h"
+#include "services/updater/updater_folder.h"
 
 #include <QDir>
 #include <QFile>

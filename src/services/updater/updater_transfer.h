@@ -9,14 +9,14 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
 
-// One GET on an HTTP client of its own: redirects are followed, and each step
-// (connecting, the reply's head, every gap between two pieces of the body)
-// must finish within the step limit. When the transfer ends, whatever the
-// outcome, the client is closed, cutting any open connection, and the object
-// deletes itself.
+// One GET on an HTTP client of its own: redirects are followed, connecting
+// and the reply's head must each arrive within the step limit, and once the
+// head is in, the body may fall silent for no longer than the body's gap
+// limit. When the transfer ends, whatever the outcome, the client is closed,
+// cutting any open connection, and the object deletes itself.
 class UpdateTransfer : public QObject {
 public:
-    explicit UpdateTransfer(std::chrono::milliseconds stepLimit);
+    UpdateTransfer(std::chrono::milliseconds stepLimit, std::chrono::milliseconds bodyGapLimit);
     ~UpdateTransfer() override;
 
     void start(const QUrl& address);
@@ -41,6 +41,7 @@ private:
     void _onStalled();
 
     std::chrono::milliseconds _stepLimit;
+    std::chrono::milliseconds _bodyGapLimit;
     QTimer _watchdog;
     QNetworkAccessManager* _client = nullptr;
     QNetworkReply* _reply = nullptr;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 
+class QUrl;
+
 // What a look at the release site found. Three shapes occur: a failure (only
 // `message`), up to date (every field empty) and a newer release (`version`
 // and `url` set, the others as the manifest gave them).
@@ -36,6 +38,15 @@ struct ReleaseSite {
     QStringList hosts{};        // the only hosts a release may point at
 };
 
+// How long the network may keep the updater waiting.
+struct UpdateLimits {
+    // Connecting, the reply's head, and every gap between two pieces of the manifest.
+    std::chrono::milliseconds step = std::chrono::seconds(8);
+    // The longest silence within the installer's body: long enough for a slow
+    // or bursty link, short enough that a dead one does not hang for ever.
+    std::chrono::milliseconds installerStall = std::chrono::minutes(1);
+};
+
 // Looks for a newer release and fetches its installer. Each call runs on its
 // own HTTP client and finishes on its own: the Updater may be destroyed while
 // a check or download is under way, and the answer still arrives. Answers are
@@ -48,10 +59,8 @@ public:
 
     static constexpr qint64 largestManifest = 1048576;
 
-    // stepLimit bounds connecting, waiting for the reply's head and every gap
-    // between two pieces of a body.
     Updater(QString runningVersion, ReleaseSite site, QString downloadFolder = defaultDownloadFolder(),
-            std::chrono::milliseconds stepLimit = std::chrono::seconds(8));
+            UpdateLimits limits = {});
 
     // "quorvel_update" in the system's temporary folder.
     static QString defaultDownloadFolder();
@@ -62,9 +71,11 @@ public:
 
     void check(CheckDone done) const;
 
-    // Streams the installer into the download folder while computing its
-    // SHA-256; anything that does not match is removed. onProgress gets a
-    // fraction from 0 to 1, and only when the reply announced its length.
+    // Streams the installer into a new file in the download folder while
+    // computing its SHA-256; anything that does not match is removed. A
+    // release whose address a check would refuse is refused the same way.
+    // onProgress gets a fraction from 0 to 1, and only when the reply
+    // announced its length.
     void fetchInstaller(const UpdateCheck& release, Progress onProgress, DownloadDone done) const;
 
 private:
@@ -72,10 +83,12 @@ private:
     class _InstallerFetch;
 
     UpdateCheck _readManifest(const QString& text) const;
+    // Only https addresses on one of the release hosts are fetched.
+    bool _isReleaseAddress(const QUrl& address) const;
     static void _scrub(const QString& file);
 
     QString _runningVersion;
     ReleaseSite _site;
     QString _downloadFolder;
-    std::chrono::milliseconds _stepLimit;
+    UpdateLimits _limits;
 };

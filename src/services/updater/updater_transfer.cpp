@@ -1,4 +1,4 @@
-#include "services/updater_transfer.h"
+#include "services/updater/updater_transfer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,10 +14,10 @@ int statusOf(const QNetworkReply& reply)
 
 }  // namespace
 
-UpdateTransfer::UpdateTransfer(std::chrono::milliseconds stepLimit) : _stepLimit(stepLimit)
+UpdateTransfer::UpdateTransfer(std::chrono::milliseconds stepLimit, std::chrono::milliseconds bodyGapLimit)
+    : _stepLimit(stepLimit), _bodyGapLimit(bodyGapLimit)
 {
     _watchdog.setSingleShot(true);
-    _watchdog.setInterval(_stepLimit);
     connect(&_watchdog, &QTimer::timeout, this, &UpdateTransfer::_onStalled);
 }
 
@@ -38,15 +38,15 @@ void UpdateTransfer::start(const QUrl& address)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     _reply = _client->get(request);
     // Each sign of progress opens the next step's limit: the request went out
-    // over an open connection, a redirect was taken, the head arrived, a piece
-    // of the body arrived.
-    const auto nextStep = [this] { _watchdog.start(); };
-    connect(_reply, &QNetworkReply::requestSent, this, nextStep);
-    connect(_reply, &QNetworkReply::redirected, this, nextStep);
-    connect(_reply, &QNetworkReply::metaDataChanged, this, nextStep);
+    // over an open connection or a redirect was taken (the head is awaited),
+    // the head arrived or a piece of the body did (the body is awaited).
+    const auto awaitHead = [this] { _watchdog.start(_stepLimit); };
+    connect(_reply, &QNetworkReply::requestSent, this, awaitHead);
+    connect(_reply, &QNetworkReply::redirected, this, awaitHead);
+    connect(_reply, &QNetworkReply::metaDataChanged, this, [this] { _watchdog.start(_bodyGapLimit); });
     connect(_reply, &QNetworkReply::readyRead, this, &UpdateTransfer::_onReadyRead);
     connect(_reply, &QNetworkReply::finished, this, &UpdateTransfer::_onFinished);
-    _watchdog.start();
+    _watchdog.start(_stepLimit);
 }
 
 void UpdateTransfer::finish()
@@ -65,7 +65,7 @@ void UpdateTransfer::finish()
 
 void UpdateTransfer::_onReadyRead()
 {
-    _watchdog.start();
+    _watchdog.start(_bodyGapLimit);
     const int status = statusOf(*_reply);
     if (status != 200) {
         refused(status);
@@ -98,6 +98,6 @@ void UpdateTransfer::_onFinished()
 
 void UpdateTransfer::_onStalled()
 {
-    broke(QStringLiteral("no progress within %1 ms").arg(_stepLimit.count()));
+    broke(QStringLiteral("no progress within %1 ms").arg(_watchdog.interval()));
     finish();
 }

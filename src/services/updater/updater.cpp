@@ -1,12 +1,13 @@
-#include "services/updater.h"
+#include "services/updater/updater.h"
 
 #include "core/log.h"
-#include "services/updater_folder.h"
-#include "services/updater_transfer.h"
+#include "services/updater/updater_folder.h"
+#include "services/updater/updater_transfer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -54,6 +55,19 @@ std::optional<QString> installerFileName(const QUrl& address)
     return name;
 }
 
+// Clears the installer's name in the download folder: an older download, or
+// whatever was planted there before the folder was made private, is removed
+// without being opened or followed. A folder goes only when it is empty, as
+// walking into one that someone else made could lead anywhere.
+void clearName(const QString& path)
+{
+    const QFileInfo entry(path);
+    if (entry.isDir() && !entry.isSymLink())
+        QDir().rmdir(path);
+    else if (entry.exists() || entry.isSymLink())
+        QFile::remove(path);
+}
+
 std::optional<QString> stringField(const nlohmann::json& object, const char* key)
 {
     const auto it = object.find(key);
@@ -73,7 +87,7 @@ void answerLater(const std::function<void(const Answer&)>& done, Answer answer)
 class Updater::_ManifestFetch final : public UpdateTransfer {
 public:
     _ManifestFetch(const Updater& updater, CheckDone done)
-        : UpdateTransfer(updater._stepLimit), _updater(updater), _done(std::move(done))
+        : UpdateTransfer(updater._limits.step, updater._limits.step), _updater(updater), _done(std::move(done))
     {
     }
 
@@ -114,9 +128,9 @@ private:
 
 class Updater::_InstallerFetch final : public UpdateTransfer {
 public:
-    _InstallerFetch(std::chrono::milliseconds stepLimit, const QString& file, QString expectedSha256,
-                    Progress onProgress, DownloadDone done)
-        : UpdateTransfer(stepLimit), _file(file), _expected(std::move(expectedSha256)),
+    _InstallerFetch(const UpdateLimits& limits, const QString& file, QString expectedSha256, Progress onProgress,
+                    DownloadDone done)
+        : UpdateTransfer(limits.step, limits.installerStall), _file(file), _expected(std::move(expectedSha256)),
           _onProgress(std::move(onProgress)), _done(std::move(done))
     {
     }
@@ -159,10 +173,15 @@ protected:
     void broke(const QString& detail) override { _fail(didNotFinish, detail); }
 
 private:
-    // The file is created or emptied only once the site has answered 200.
+    // The file is made only once the site has answered 200, and always anew:
+    // opening only a file that did not exist means no link is ever followed
+    // and the bytes land in the folder, under the name that is handed over.
     bool _openOnce()
     {
-        if (_file.isOpen() || _file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (_file.isOpen())
+            return true;
+        clearName(_file.fileName());
+        if (_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
             return true;
         _fail(didNotFinish, QStringLiteral("could not open %1: %2").arg(_file.fileName(), _file.errorString()));
         return false;
@@ -185,9 +204,9 @@ private:
     qint64 _byteCount = 0;
 };
 
-Updater::Updater(QString runningVersion, ReleaseSite site, QString downloadFolder, std::chrono::milliseconds stepLimit)
+Updater::Updater(QString runningVersion, ReleaseSite site, QString downloadFolder, UpdateLimits limits)
     : _runningVersion(std::move(runningVersion)), _site(std::move(site)), _downloadFolder(std::move(downloadFolder)),
-      _stepLimit(stepLimit)
+      _limits(limits)
 {
 }
 
@@ -234,15 +253,19 @@ UpdateCheck Updater::_readManifest(const QString& text) const
 
     const std::optional<QString> url = stringField(manifest, "url");
     const QString address = url && !url->isEmpty() ? *url : _site.rootPage;
-    const QUrl parsed(address);
-    if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") ||
-        !_site.hosts.contains(parsed.host(), Qt::CaseInsensitive))
+    if (!_isReleaseAddress(QUrl(address)))
         return refuse(QStringLiteral("points at a refused address: ") + address);
 
     return {.version = *version,
             .url = address,
             .notes = stringField(manifest, "notes").value_or(QString()),
             .sha256 = stringField(manifest, "sha256").value_or(QString()).trimmed().toLower()};
+}
+
+bool Updater::_isReleaseAddress(const QUrl& address) const
+{
+    return address.isValid() && address.scheme() == QLatin1String("https") &&
+           _site.hosts.contains(address.host(), Qt::CaseInsensitive);
 }
 
 void Updater::fetchInstaller(const UpdateCheck& release, Progress onProgress, DownloadDone done) const
@@ -253,7 +276,11 @@ void Updater::fetchInstaller(const UpdateCheck& release, Progress onProgress, Do
         return answerLater(done, UpdateDownload{.message = noChecksum});
 
     const QUrl address(release.url);
-    const std::optional<QString> name = address.isValid() ? installerFileName(address) : std::nullopt;
+    if (!_isReleaseAddress(address)) {
+        logLine(QStringLiteral("[Updater] download: refused address ") + release.url);
+        return answerLater(done, UpdateDownload{.message = lookedWrong});
+    }
+    const std::optional<QString> name = installerFileName(address);
     if (!name) {
         logLine(QStringLiteral("[Updater] download: no safe file name in ") + release.url);
         return answerLater(done, UpdateDownload{.message = didNotFinish});
@@ -263,13 +290,13 @@ void Updater::fetchInstaller(const UpdateCheck& release, Progress onProgress, Do
         return answerLater(done, UpdateDownload{.message = didNotFinish});
     }
     const QString file = QDir::toNativeSeparators(_downloadFolder) + QDir::separator() + *name;
-    auto* fetch = new _InstallerFetch(_stepLimit, file, release.sha256, std::move(onProgress), std::move(done));
+    auto* fetch = new _InstallerFetch(_limits, file, release.sha256, std::move(onProgress), std::move(done));
     fetch->start(address);
 }
 
 void Updater::_scrub(const QString& file)
 {
     // A file that cannot be removed is left; the next download of that name
-    // overwrites it.
+    // removes it before it starts.
     QFile::remove(file);
 }
