@@ -1,0 +1,2 @@
+quorvel_bench(bench_shell SOURCES shell_bench.cpp LIBS quorvel_ui)
+target_compile_definitions(bench_shell PRIVATE QUORVEL_BENCH_WIDGETS)
