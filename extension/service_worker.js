@@ -1,6 +1,7 @@
 // The add-on's end of the Quorvel link: one WebSocket to Quorvel on the
 // loopback address, authenticated by the pairing code. It reports every open
-// tab, closes the tabs Quorvel names and shows Quorvel's notices in them.
+// tab, closes the tabs Quorvel names and shows Quorvel's notices in them, or,
+// when the tab closes at once, where the user is looking instead.
 import { CODE_KEY, LinkState, STATE_KEY } from './link_state.js';
 import { showNotice } from './notice.js';
 
@@ -16,6 +17,7 @@ const TABS_SETTLE_MS = 250;
 // Traffic at least this often keeps the service worker and the link alive.
 const KEEP_ALIVE_MS = 20_000;
 const WAKE_ALARM = 'quorvel-link';
+const NOTICE_ICON = 'notice_icon.png';
 
 let socket = null;
 // Counts the sockets made, so an answer about an older one changes nothing.
@@ -26,6 +28,9 @@ let failures = 0;
 let retryTimer = null;
 let tabsTimer = null;
 let keepAliveTimer = null;
+// Notices still to be seen, by tab: Quorvel sends one just before it closes
+// the tab, and the user must still read why it went.
+const notices = new Map();
 
 function setState(state) {
   return chrome.storage.session.set({ [STATE_KEY]: state });
@@ -175,14 +180,52 @@ function onMessage(data) {
   }
   if (!Number.isInteger(message?.tabId)) return;
   if (message.type === 'close') {
-    chrome.tabs.remove(message.tabId).catch(() => {});
+    closeTab(message.tabId);
   } else if (message.type === 'notice' && typeof message.text === 'string') {
     const seconds = Math.min(Math.max(Number(message.seconds) || 6, 1), 60);
-    // Pages the browser protects (its own pages, the web store) cannot show it.
-    chrome.scripting
-      .executeScript({ target: { tabId: message.tabId }, func: showNotice, args: [message.text, seconds] })
-      .catch(() => {});
+    const notice = { text: message.text, until: Date.now() + seconds * 1000 };
+    notices.set(message.tabId, notice);
+    setTimeout(() => {
+      if (notices.get(message.tabId) === notice) notices.delete(message.tabId);
+    }, seconds * 1000);
+    showIn(message.tabId, message.text, seconds);
   }
+}
+
+// Pages the browser protects (its own pages, the web store) cannot show a
+// notice; false then.
+async function showIn(tabId, text, seconds) {
+  try {
+    await chrome.scripting.executeScript({ target: { tabId }, func: showNotice, args: [text, seconds] });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// A notice for a closing tab moves to the tab that takes its place in its
+// window, for the seconds it has left; a browser notification shows it when
+// that tab cannot, or when the window closed with it.
+async function closeTab(tabId) {
+  const notice = notices.get(tabId);
+  notices.delete(tabId);
+  const closing = await chrome.tabs.get(tabId).catch(() => null);
+  await chrome.tabs.remove(tabId).catch(() => {});
+  if (!notice) return;
+  const seconds = Math.max(1, Math.ceil((notice.until - Date.now()) / 1000));
+  const [next] = closing
+    ? await chrome.tabs.query({ active: true, windowId: closing.windowId }).catch(() => [])
+    : [];
+  if (next && (await showIn(next.id, notice.text, seconds))) return;
+  notify(notice.text, seconds);
+}
+
+function notify(text, seconds) {
+  const id = `quorvel-notice-${Date.now()}`;
+  chrome.notifications
+    .create(id, { type: 'basic', iconUrl: NOTICE_ICON, title: 'Quorvel', message: text, priority: 2 })
+    .then(() => setTimeout(() => chrome.notifications.clear(id), seconds * 1000))
+    .catch(() => {});
 }
 
 chrome.tabs.onCreated.addListener(tabsChanged);

@@ -1,5 +1,7 @@
 #include "app/screens.h"
 
+#include "features/done/done_screen.h"
+
 #include <QLabel>
 
 namespace {
@@ -16,7 +18,7 @@ QWidget* placeholder(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-QWidget* makeScreen(ScreenId id, const ScreenContext&, const RootActions&, QWidget* parent)
+QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions&, QWidget* parent)
 {
     switch (id) {
     case ScreenId::start: return placeholder("startScreen", QStringLiteral("How do you want to work?"), parent);
@@ -25,7 +27,7 @@ QWidget* makeScreen(ScreenId id, const ScreenContext&, const RootActions&, QWidg
     case ScreenId::ready: return placeholder("readyScreen", QStringLiteral("Getting ready…"), parent);
     case ScreenId::session: return placeholder("sessionScreen", QStringLiteral("Locked in."), parent);
     case ScreenId::companion: return placeholder("companionScreen", QStringLiteral("Locked in."), parent);
-    case ScreenId::done: return placeholder("doneScreen", QStringLiteral("Done."), parent);
+    case ScreenId::done: return new DoneScreen(context, parent);
     }
     return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 // Every service that reads the time takes a Clock, so tests can move time by hand.
 class Clock {
 public:
@@ -30,4 +32,19 @@ public:
 
 private:
     QDateTime _now;
+};
+
+// The wall clock run faster from a fixed origin, for whole-program test runs
+// that must see a session's clock run out. Processes given the same origin and
+// factor agree on the time, so a restarted program resumes on the same clock.
+class ScaledClock final : public Clock {
+public:
+    ScaledClock(qint64 originMs, double factor) : _originMs(originMs), _factor(factor) {}
+    QDateTime now() const override;
+    // "origin-ms:factor", as the test run hands it over; none when malformed.
+    static std::optional<ScaledClock> parse(const QString& text);
+
+private:
+    qint64 _originMs;
+    double _factor;
 };

@@ -135,6 +135,21 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     EXPECT_FALSE(browser.call(command("isOpen", {{QStringLiteral("url"), beta}})).value("open").toBool());
     EXPECT_TRUE(tabAt(*link, alpha));
 
+    // What the guard sends when it puts a tab away: a notice, then the close
+    // at once. The tab goes, and the user still reads why, in the tab that
+    // takes its place.
+    const QString gamma =
+        browser.call(command("open", {{QStringLiteral("title"), QStringLiteral("Gamma")}})).value("url").toString();
+    ASSERT_TRUE(waitUntil([&] { return tabAt(*link, gamma) && tabAt(*link, gamma)->active; }, 10000));
+    const QString why = QStringLiteral("Quorvel closed this — not part of this work.");
+    link->notice(tabAt(*link, gamma)->id, why);
+    link->closeTab(tabAt(*link, gamma)->id);
+    EXPECT_TRUE(waitUntil([&] { return !tabAt(*link, gamma); }, 10000));
+    const QJsonObject seen = browser.call(command("visibleNotice", {{QStringLiteral("text"), why}}));
+    EXPECT_EQ(seen.value("text").toString(), why);
+    EXPECT_NE(seen.value("url").toString(), gamma);
+    EXPECT_FALSE(browser.call(command("isOpen", {{QStringLiteral("url"), gamma}})).value("open").toBool());
+
     // The program restarts: the add-on comes back by itself within 5 seconds.
     link.reset();
     waitUntil([] { return false; }, 2000);

@@ -75,6 +75,46 @@ TEST_F(Requests, RefusalsBeforeTheCodeCheckNeverLockOut)
     EXPECT_EQ(plainRequest(code).status, 200);
 }
 
+// A page cannot set Origin or fetch metadata, but a no-cors request to the
+// loopback port reaches it with the right Host and no Origin at all.
+TEST_F(Requests, RequestsAWebPageMadeAreRefusedAndNeverCounted)
+{
+    struct PageCase {
+        QList<QByteArray> headers;
+        bool upgrade;
+    };
+    const PageCase cases[] = {
+        {{"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: no-cors"}, false},
+        {{"Sec-Fetch-Site: cross-site"}, false},
+        {{"Sec-Fetch-Site: same-site"}, false},
+        {{"Sec-Fetch-Site: same-origin", "Sec-Fetch-Mode: cors"}, false},
+        {{"Sec-Fetch-Mode: no-cors"}, false},
+        {{"sec-fetch-site: Cross-Site"}, true},
+    };
+    for (int round = 0; round < 20; ++round) {
+        for (const PageCase& c : cases) {
+            const QByteArray wrong = QByteArray::number(round);
+            const HttpAnswer answer = exchange(
+                link->port(), RawRequest{codeTarget(QString::fromLatin1(wrong)), hostHere(), std::nullopt, c.upgrade,
+                                         c.headers});
+            EXPECT_EQ(answer.status, 403) << c.headers.join(", ").toStdString();
+        }
+    }
+
+    // The add-on's own requests, marked by the browser or not, still pair.
+    const QList<QByteArray> addonMarks = {"Sec-Fetch-Site: none", "Sec-Fetch-Mode: websocket"};
+    EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(code), hostHere(), std::nullopt, false, addonMarks}).status,
+              200);
+    EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(code), hostHere(), extensionOrigin.toLatin1(), true,
+                                                {"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: websocket"}})
+                  .status,
+              101);
+    AddonPeer addon;
+    EXPECT_TRUE(addon.open(link->port(), code));
+    EXPECT_TRUE(link->connected());
+    EXPECT_EQ(plainRequest(code).status, 200) << "a plain probe without those headers is answered as before";
+}
+
 TEST_F(Requests, TenWrongCodesLockEveryoneOutForAMinute)
 {
     for (int i = 1; i <= ExtensionLink::wrongCodesBeforeLockout; ++i)

@@ -13,6 +13,8 @@ QByteArray RawRequest::bytes() const
         out += "Host: " + *host + "\r\n";
     if (origin)
         out += "Origin: " + *origin + "\r\n";
+    for (const QByteArray& header : headers)
+        out += header + "\r\n";
     if (upgrade) {
         out += "Upgrade: websocket\r\nConnection: Upgrade\r\n"
                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";

@@ -19,6 +19,8 @@ struct RawRequest {
     std::optional<QByteArray> host;
     std::optional<QByteArray> origin;
     bool upgrade = false;
+    // Further header lines, written as given ("Sec-Fetch-Site: cross-site").
+    QList<QByteArray> headers = {};
 
     QByteArray bytes() const;
 };

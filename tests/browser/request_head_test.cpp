@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"controlInValue", QByteArray("GET / HTTP/1.1\r\nHost: a\0b\r\n\r\n", 29), false},
         HeadCase{"twoHosts", "GET / HTTP/1.1\r\nHost: 127.0.0.1:1\r\nHost: evil:1\r\n\r\n", false},
         HeadCase{"twoOrigins", "GET / HTTP/1.1\r\nOrigin: a\r\nOrigin: b\r\n\r\n", false},
+        HeadCase{"twoFetchSites", "GET / HTTP/1.1\r\nSec-Fetch-Site: none\r\nSec-Fetch-Site: cross-site\r\n\r\n",
+                 false},
         HeadCase{"notEnded", "GET / HTTP/1.1\r\nHost: a\r\n", false},
         HeadCase{"tooLong", "GET / HTTP/1.1\r\nX: " + QByteArray(maxRequestHeadBytes, 'a') + "\r\n\r\n", false}),
     [](const testing::TestParamInfo<HeadCase>& param) { return std::string(param.param.name); });
@@ -45,12 +47,16 @@ TEST(RequestHead, ReadsHostOriginCodeAndUpgrade)
     const auto head = parseRequestHead("GET /any/path?x=1&code=12%2034&code=9 HTTP/1.1\r\n"
                                        "HOST:   LocalHost:8756  \r\n"
                                        "origin: chrome-extension://id\r\n"
+                                       "sec-fetch-site: none\r\n"
+                                       "Sec-Fetch-Mode: websocket\r\n"
                                        "Connection: keep-alive, Upgrade\r\n"
                                        "upgrade: WebSocket\r\n\r\n");
     ASSERT_TRUE(head);
     EXPECT_EQ(head->host, QStringLiteral("LocalHost:8756"));
     EXPECT_EQ(head->origin, QStringLiteral("chrome-extension://id"));
     EXPECT_EQ(head->code, QStringLiteral("12 34"));
+    EXPECT_EQ(head->fetchSite, QStringLiteral("none"));
+    EXPECT_EQ(head->fetchMode, QStringLiteral("websocket"));
     EXPECT_TRUE(head->upgrade);
 }
 
@@ -61,6 +67,8 @@ TEST(RequestHead, AbsentPartsStayAbsent)
     EXPECT_FALSE(head->host);
     EXPECT_FALSE(head->origin);
     EXPECT_FALSE(head->code);
+    EXPECT_FALSE(head->fetchSite);
+    EXPECT_FALSE(head->fetchMode);
     EXPECT_FALSE(head->upgrade) << "an upgrade needs both Upgrade and Connection";
 
     const auto empty = parseRequestHead("GET /?code= HTTP/1.1\r\n\r\n");

@@ -140,8 +140,9 @@ TEST_F(GuardOnTheDesktop, AnUnansweredQuestionKeepsTheWindowDownAndEndsInACloseW
     EXPECT_LE(elapsed, 2000);
     EXPECT_EQ(asked, 1);
 
-    // The tab waits for the window's question to end, then is asked about
-    // itself; nobody answers that either.
+    // Once the window's question is over, a tab is asked about itself;
+    // nobody answers that either.
+    ASSERT_TRUE(waitUntil([&] { return !guard.asking(); }, 5000));
     showTab(31, QStringLiteral("https://www.twitch.tv/"));
     const std::optional<QJsonObject> notice = received(QStringLiteral("notice"), 10000);
     ASSERT_TRUE(notice);

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace {
 
 struct Window {
@@ -18,6 +20,7 @@ struct Tab {
     qint64 id;
     const char* url;
     const char* title;
+    bool active = false;
 };
 
 }  // namespace
@@ -43,7 +46,7 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
          {{"chrome", "Eigenvalues - Wikipedia - Google Chrome"},
           {"chrome", "Inbox (3) - Google Chrome"},
           {"chrome.exe", "New Tab - Google Chrome (Incognito)"}},
-         {{1, "https://en.wikipedia.org/wiki/Eigenvalues", "Eigenvalues - Wikipedia"},
+         {{1, "https://en.wikipedia.org/wiki/Eigenvalues", "Eigenvalues - Wikipedia", true},
           {2, "https://docs.python.org/3/library/", "The Python Standard Library"}},
          {"site:en.wikipedia.org | en.wikipedia.org", "site:docs.python.org | docs.python.org"},
          {"app:chrome~unseen | Chrome window the add-on can't see", "app:chrome~private | Chrome private window"}},
@@ -60,10 +63,13 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
          {{"java", "IntelliJ IDEA - thesis"},
           {"java", "JabRef: refs.bib"},
           {"python3.11", "Figure 1"},
+          {"wine-preloader", "Notepad"},
+          {"wine64", "Solitaire"},
           {"", "Untitled tool 3"}},
          {},
          {"app:java~intellij-idea | IntelliJ IDEA - thesis", "app:java~jabref-refs | JabRef: refs.bib",
-          "app:python3.11~figure-1 | Figure 1", "app:unknown~untitled-tool | Untitled tool 3"},
+          "app:python3.11~figure-1 | Figure 1", "app:wine-preloader~notepad | Notepad",
+          "app:wine64~solitaire | Solitaire", "app:unknown~untitled-tool | Untitled tool 3"},
          {}},
         {"a system program at its system path is never listed; elsewhere it is suspect",
          nullptr,
@@ -75,7 +81,7 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
         {"an add-on in Brave covers Brave only; Firefox is never covered",
          "Brave",
          {{"chrome", "Docs - Google Chrome"}, {"firefox-esr", "Mozilla Firefox"}, {"brave", "Wikipedia - Brave"}},
-         {{7, "https://en.wikipedia.org/", "Wikipedia"}},
+         {{7, "https://en.wikipedia.org/", "Wikipedia", true}},
          {"app:chrome | Chrome", "app:firefox-esr | Firefox", "site:en.wikipedia.org | en.wikipedia.org"},
          {}},
     };
@@ -89,7 +95,7 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
             connectAddon(QString::fromUtf8(c.addonBrowser));
             QList<BrowserTab> tabs;
             for (const Tab& t : c.tabs)
-                tabs.append(BrowserTab{t.id, QString::fromUtf8(t.url), QString::fromUtf8(t.title), false});
+                tabs.append(BrowserTab{t.id, QString::fromUtf8(t.url), QString::fromUtf8(t.title), t.active});
             showTabs(tabs);
         }
 
@@ -184,5 +190,40 @@ TEST_F(GuardFixture, CoveredBrowserWindowsStandForNothingDuringTheAddonsGraceMin
         for (const Intruder& candidate : guard->onScreen())
             seen << candidate.item.id();
         EXPECT_EQ(seen, c.ids);
+    }
+}
+
+// A window of a profile the add-on cannot see must not pass for a reported
+// one because its title happens to contain some tab's title.
+TEST_F(GuardFixture, ABrowserWindowIsCoveredOnlyByTheTitleOfItsActiveTab)
+{
+    struct Case {
+        const char* process;
+        const char* title;
+        bool covered;
+    } cases[] = {
+        {"chrome", "e - Google Chrome", true},
+        {"chrome", "e - Audio playing - Google Chrome", true},
+        {"chromium", "e - Chromium", true},
+        {"msedge", "e - Work - Microsoft\u200b Edge", true},
+        {"chrome", "Funny game online - Google Chrome", false},
+        {"chrome", "Python docs - Google Chrome", false},
+        {"chrome", "e - Chromium", false},
+        {"chrome", "e - Game - Tab 2 - Google Chrome", false},
+        {"chrome", "e", false},
+    };
+    connectAddon();
+    showTabs({BrowserTab{1, QStringLiteral("https://en.wikipedia.org/wiki/E_(mathematical_constant)"),
+                         QStringLiteral("e"), true},
+              BrowserTab{2, QStringLiteral("https://docs.python.org/3/"), QStringLiteral("Python docs"), false}});
+    for (const Case& c : cases) {
+        const QString title = QString::fromUtf8(c.title);
+        SCOPED_TRACE(title.toStdString());
+        desktop.windows.clear();
+        const WindowHandle window = show(QString::fromUtf8(c.process), title);
+        const std::vector<Intruder> seen = guard->onScreen();
+        const bool standsForItself = std::any_of(seen.cbegin(), seen.cend(),
+                                                 [&](const Intruder& candidate) { return candidate.handle == window; });
+        EXPECT_EQ(!standsForItself, c.covered);
     }
 }

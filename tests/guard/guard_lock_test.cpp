@@ -4,6 +4,9 @@
 
 #include "support/event_loop.h"
 
+#include <functional>
+#include <stdexcept>
+
 using namespace std::chrono;
 
 namespace {
@@ -14,6 +17,8 @@ BrowserTab tab(qint64 id, const char* url, bool active = false)
 }
 
 const QString closedBecause = QStringLiteral("Quorvel closed this — ");
+const QString whileADialogIsOpen =
+    closedBecause + QStringLiteral("it can't be asked about while a dialog is open; open it again afterwards.");
 
 }  // namespace
 
@@ -141,7 +146,7 @@ TEST_F(GuardFixture, AThirdPassIsRefused)
     EXPECT_EQ(passesGranted.size(), size_t(2));
 }
 
-TEST_F(GuardFixture, TabsOfTheItemAskedAboutCloseAtOnceAndOthersWaitForTheQuestion)
+TEST_F(GuardFixture, TabsOfTheItemAskedAboutCloseAtOnceAndOthersCloseUntilTheQuestionIsOver)
 {
     connectAddon();
     startLocked();
@@ -150,21 +155,104 @@ TEST_F(GuardFixture, TabsOfTheItemAskedAboutCloseAtOnceAndOthersWaitForTheQuesti
     tick();
     ASSERT_EQ(questions.size(), size_t(1));
     EXPECT_EQ(*questions[0].intruder.tabId, 1);
-    // old.reddit.com is an item of its own, so it waits too.
-    EXPECT_EQ(addonMessages(), QStringList{"close 2"});
+    // old.reddit.com is an item of its own: it cannot wait for the question.
+    EXPECT_EQ(addonMessages(), (QStringList{"close 2", "notice 3 " + whileADialogIsOpen, "close 3"}));
 
+    // The add-on is slow to report tab 3 gone: it is not closed twice.
     showTabs({tab(1, "https://www.reddit.com/r/a", true), tab(3, "https://old.reddit.com/r/c"),
               tab(4, "https://www.twitch.tv/")});
     tick(3);
-    EXPECT_EQ(addonMessages(), QStringList{});
+    EXPECT_EQ(addonMessages(), (QStringList{"notice 4 " + whileADialogIsOpen, "close 4"}));
     EXPECT_EQ(questions.size(), size_t(1));
 
     questions[0].answer(closeIt());
     EXPECT_EQ(addonMessages(), (QStringList{"notice 1 " + closedBecause + "not part of this work.", "close 1"}));
-    showTabs({tab(3, "https://old.reddit.com/r/c"), tab(4, "https://www.twitch.tv/", true)});
+    // Opened again after the question, a held-back tab is asked about.
+    showTabs({tab(5, "https://old.reddit.com/r/c", true)});
     tick();
     ASSERT_EQ(questions.size(), size_t(2));
-    EXPECT_EQ(*questions[1].intruder.tabId, 3);
+    EXPECT_EQ(*questions[1].intruder.tabId, 5);
+}
+
+TEST_F(GuardFixture, NothingOpenedWhileTheHostShowsADialogOutlastsTheNextTick)
+{
+    bool dialogOpen = true;  // the pause dialog, which has no time limit
+    guard->mayAsk = [&] { return !dialogOpen; };
+    connectAddon();
+    startLocked();
+    showTabs({tab(1, "https://www.twitch.tv/", true)});
+    const WindowHandle game = show(QStringLiteral("steam"), QStringLiteral("Steam"));
+    tick();
+    EXPECT_EQ(addonMessages(), (QStringList{"notice 1 " + whileADialogIsOpen, "close 1"}));
+    EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{game});
+    showTabs({});
+    tick(300);
+    EXPECT_EQ(addonMessages(), QStringList{});
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(caught, 0);
+
+    // The dialog closes: the tab, opened again, is asked about, and the
+    // window put away meanwhile after it.
+    dialogOpen = false;
+    showTabs({tab(2, "https://www.twitch.tv/", true)});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.tabId, 2);
+    questions[0].answer(closeIt());
+    tick();
+    ASSERT_EQ(questions.size(), size_t(2));
+    EXPECT_EQ(questions[1].intruder.handle, game);
+}
+
+TEST_F(GuardFixture, AHostCallbackThatThrowsIsLoggedAndCountsAsNoUsefulAnswer)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> breakHost;
+        std::optional<PermissionAnswer> answer;  // given to a question that was put
+        QStringList messages;
+        bool onList;
+    } cases[] = {
+        {"askUser",
+         [&] { guard->askUser = [](const Intruder&, WorkspaceGuard::AnswerDone) { throw std::runtime_error("no screen"); }; },
+         std::nullopt,
+         {"notice 1 " + closedBecause + "not part of this work.", "close 1"},
+         false},
+        {"mayAsk", [&] { guard->mayAsk = []() -> bool { throw std::runtime_error("no screen"); }; }, std::nullopt,
+         {"notice 1 " + whileADialogIsOpen, "close 1"}, false},
+        {"onCaught", [&] { guard->onCaught = [] { throw std::runtime_error("no screen"); }; }, pass(5), {}, false},
+        {"onPassGranted",
+         [&] { guard->onPassGranted = [](const WorkItem&, int) { throw std::runtime_error("no screen"); }; },
+         pass(5),
+         {},
+         false},
+        {"onKept",
+         [&] { guard->onKept = [](const WorkItem&, const QString&) { throw 42; }; },
+         addToWork(goodReason),
+         {},
+         true},
+    };
+    connectAddon();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeGuard();
+        questions.clear();
+        c.breakHost();
+        log.clear();
+        showTabs({});
+        startLocked();
+        showTabs({tab(1, "https://news.example/today", true)});
+        tick();
+        if (!questions.empty() && c.answer)
+            questions[0].answer(c.answer);
+        EXPECT_FALSE(guard->asking());
+        EXPECT_EQ(addonMessages(), c.messages);
+        EXPECT_EQ(guard->workspace()->isAllowed(QStringLiteral("site:news.example")), c.onList);
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[Guard] %1 failed: ").arg(QLatin1String(c.name))))
+            << log.lines().first().toStdString();
+        guard->stop();
+    }
 }
 
 TEST_F(GuardFixture, APassRunsOutThenTheSiteIsClosedQuietlyForTenMinutes)
@@ -314,6 +402,7 @@ TEST_F(GuardFixture, AnAnswerAfterTheSessionEndedChangesNothing)
     const WindowHandle game = show(QStringLiteral("steam"), QStringLiteral("Steam"));
     tick();
     ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(addonMessages(), (QStringList{"notice 1 " + whileADialogIsOpen, "close 1"}));
     guard->stop();
     questions[0].answer(pass(10));
     EXPECT_FALSE(guard->asking());

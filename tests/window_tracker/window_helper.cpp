@@ -1,11 +1,16 @@
 // A program with windows of one kind, for the window tracker's tests:
-//   window_tracker_helper <kind> [title] [dialog title]
+//   window_tracker_helper <kind> [title] [argument]
 // Kinds: normal, dock, utility, splash, desktop, skip-taskbar, strip (1 px
-// high), transient (a main window and a dialog for it, untitled unless a
-// dialog title is given), elsewhere (claims to run on another machine with
-// its parent's process number), orphan (leaves its window behind when it ends).
+// high), transient (a main window and a dialog for it, untitled unless the
+// argument gives the dialog's title), elsewhere (claims to run on another
+// machine with its parent's process number), claims-pid (claims to be the
+// local process the argument names, by default its parent), claims-hidden
+// (says it is hidden and iconic while it is shown), orphan (leaves its window
+// behind when it ends), override (a window the window manager leaves alone,
+// of the argument's size such as 1280x800, typed as a menu when the title
+// begins with "Menu").
 // Prints "<role> <window id>" per window once the window manager lists them
-// all, then "ready", and lives until its standard input closes.
+// and they are shown, then "ready", and lives until its standard input closes.
 
 #include "window_tracker/x_session.h"
 
@@ -60,7 +65,7 @@ int main(int argc, char** argv)
 {
     const std::string kind = argc > 1 ? argv[1] : "normal";
     const std::string title = argc > 2 ? argv[2] : "";
-    const std::string dialogTitle = argc > 3 ? argv[3] : "";
+    const std::string argument = argc > 3 ? argv[3] : "";
     XSession x;
     if (!x.ok()) {
         std::fprintf(stderr, "window_tracker_helper: no X server\n");
@@ -70,10 +75,25 @@ int main(int argc, char** argv)
     std::vector<Made> made;
     if (kind == "transient") {
         const xcb_window_t main = makeWindow(x, title, 300, 200);
-        const xcb_window_t dialog = makeWindow(x, dialogTitle, 200, 100);
+        const xcb_window_t dialog = makeWindow(x, argument, 200, 100);
         setType(x, dialog, "DIALOG");
         x.setItems(dialog, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, {main});
         made = {{"main", main}, {"dialog", dialog}};
+    } else if (kind == "override") {
+        unsigned width = 1280;
+        unsigned height = 800;
+        std::sscanf(argument.c_str(), "%ux%u", &width, &height);
+        const xcb_window_t window = x.createWindow(static_cast<uint16_t>(width), static_cast<uint16_t>(height), true);
+        x.setItems(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {static_cast<uint32_t>(getpid())});
+        x.setText(window, "_NET_WM_NAME", x.atom("UTF8_STRING"), title);
+        if (title.rfind("Menu", 0) == 0)
+            setType(x, window, "POPUP_MENU");
+        x.map(window);
+        if (!x.waitFor([&] { return x.viewable(window); })) {
+            std::fprintf(stderr, "window_tracker_helper: window %u never showed\n", window);
+            return 3;
+        }
+        made = {{"main", window}};
     } else {
         const xcb_window_t window = makeWindow(x, title, 300, kind == "strip" ? 1 : 200);
         if (kind == "dock" || kind == "utility" || kind == "splash" || kind == "desktop") {
@@ -86,20 +106,35 @@ int main(int argc, char** argv)
         } else if (kind == "elsewhere") {
             x.setItems(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {static_cast<uint32_t>(getppid())});
             x.setText(window, "WM_CLIENT_MACHINE", XCB_ATOM_STRING, "elsewhere.invalid");
-        } else if (kind != "normal" && kind != "strip" && kind != "orphan") {
+        } else if (kind == "claims-pid") {
+            const uint32_t claimed = argument.empty() ? static_cast<uint32_t>(getppid())
+                                                      : static_cast<uint32_t>(std::stoul(argument));
+            x.setItems(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {claimed});
+        } else if (kind != "normal" && kind != "strip" && kind != "orphan" && kind != "claims-hidden") {
             std::fprintf(stderr, "window_tracker_helper: unknown kind %s\n", kind.c_str());
             return 2;
         }
         made = {{"main", window}};
     }
 
-    for (const Made& one : made)
-        x.map(one.window);
-    for (const Made& one : made) {
-        if (!x.waitFor([&] { return x.managed(one.window); })) {
-            std::fprintf(stderr, "window_tracker_helper: the window manager did not take window %u\n", one.window);
-            return 3;
+    if (kind != "override") {
+        for (const Made& one : made)
+            x.map(one.window);
+        for (const Made& one : made) {
+            if (!x.waitFor([&] { return x.managed(one.window) && x.viewable(one.window); })) {
+                std::fprintf(stderr, "window_tracker_helper: the window manager did not take window %u\n",
+                             one.window);
+                return 3;
+            }
         }
+    }
+    if (kind == "claims-hidden") {
+        // Written once the window manager has set its own state, which it
+        // would otherwise replace.
+        const xcb_window_t window = made.front().window;
+        x.setItems(window, "_NET_WM_STATE", XCB_ATOM_ATOM, {x.atom("_NET_WM_STATE_HIDDEN")});
+        x.setItems(window, "WM_STATE", x.atom("WM_STATE"), {3, XCB_WINDOW_NONE});
+        std::free(xcb_get_input_focus_reply(x.connection(), xcb_get_input_focus(x.connection()), nullptr));
     }
     for (const Made& one : made)
         std::cout << one.role << ' ' << one.window << '\n';

@@ -2,6 +2,7 @@
 
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "window_tracker/helper_process.h"
 #include "window_tracker/x_session.h"
 
 #include <QCoreApplication>
@@ -16,60 +17,6 @@
 #include <memory>
 
 namespace {
-
-// A program of its own with windows of one kind (see window_helper.cpp).
-class Helper {
-  public:
-    explicit Helper(const QStringList& arguments)
-    {
-        _process.setProgram(QStringLiteral(WINDOW_TRACKER_HELPER));
-        _process.setArguments(arguments);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start();
-    }
-
-    ~Helper()
-    {
-        _process.closeWriteChannel();
-        if (!_process.waitForFinished(3000))
-            _process.kill();
-        _process.waitForFinished(3000);
-    }
-
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
-
-    // Waits until the window manager lists every window of the helper.
-    bool ready()
-    {
-        return waitUntil(
-                   [this] {
-                       while (_process.canReadLine()) {
-                           const QList<QByteArray> words = _process.readLine().trimmed().split(' ');
-                           if (words.value(0) == "ready")
-                               _ready = true;
-                           else if (words.size() == 2)
-                               _windows[QString::fromUtf8(words[0])] = words[1].toULongLong();
-                       }
-                       return _ready || _process.state() == QProcess::NotRunning;
-                   },
-                   15000) &&
-               _ready;
-    }
-
-    WindowHandle window(const QString& role = QStringLiteral("main")) const { return _windows.at(role); }
-    QProcess& process() { return _process; }
-
-  private:
-    QProcess _process;
-    std::map<QString, WindowHandle> _windows;
-    bool _ready = false;
-};
-
-QString helperPath()
-{
-    return QFileInfo(QStringLiteral(WINDOW_TRACKER_HELPER)).canonicalFilePath();
-}
 
 QString uniqueTitle(const QString& what)
 {
@@ -280,6 +227,67 @@ TEST_F(WindowTrackerTest, ProcessNumberOfAnotherMachineIsNotTakenForALocalOne)
     EXPECT_EQ(window->path, helperPath()) << "the server knows which local process the window's client is";
 }
 
+TEST_F(WindowTrackerTest, AWindowClaimingAnotherLocalProcessIsReportedWithItsTrueProgram)
+{
+    // The helper writes this test's own process number into _NET_WM_PID.
+    Helper helper({QStringLiteral("claims-pid"), uniqueTitle(QStringLiteral("Impostor"))});
+    ASSERT_TRUE(helper.ready());
+    const xcb_window_t handle = static_cast<xcb_window_t>(helper.window());
+    ASSERT_EQ(_x.items(handle, "_NET_WM_PID"),
+              std::vector<uint32_t>{static_cast<uint32_t>(QCoreApplication::applicationPid())});
+
+    const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->path, helperPath());
+    EXPECT_EQ(window->process, QStringLiteral("window_tracker_helper"));
+}
+
+TEST_F(WindowTrackerTest, AShownWindowClaimingToBeHiddenIsNotMinimised)
+{
+    Helper helper({QStringLiteral("claims-hidden"), uniqueTitle(QStringLiteral("Hiding"))});
+    ASSERT_TRUE(helper.ready());
+    const xcb_window_t handle = static_cast<xcb_window_t>(helper.window());
+    ASSERT_EQ(_x.items(handle, "_NET_WM_STATE"), std::vector<uint32_t>{_x.atom("_NET_WM_STATE_HIDDEN")});
+    ASSERT_TRUE(_x.viewable(handle));
+
+    const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->minimized);
+}
+
+TEST_F(WindowTrackerTest, ALargeUnmanagedWindowIsListedInFrontAndMenusAndTooltipsAreNot)
+{
+    Helper normal({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Notes"))});
+    ASSERT_TRUE(normal.ready());
+    ASSERT_TRUE(waitUntil([&] { return isFront(normal.window()); }));
+    Helper game({QStringLiteral("override"), uniqueTitle(QStringLiteral("Game")), QStringLiteral("1280x800")});
+    Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("1280x800")});
+    Helper tooltip({QStringLiteral("override"), uniqueTitle(QStringLiteral("Tip")), QStringLiteral("200x30")});
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(menu.ready());
+    ASSERT_TRUE(tooltip.ready());
+
+    const QList<WindowInfo> windows = _tracker->allWindows();
+    ASSERT_FALSE(windows.isEmpty());
+    EXPECT_EQ(windows.first().handle, game.window()) << "listed first, as it lies over every managed window";
+    EXPECT_EQ(windows.first().process, QStringLiteral("window_tracker_helper"));
+    EXPECT_FALSE(windows.first().minimized);
+    EXPECT_FALSE(find(windows, menu.window()));
+    EXPECT_FALSE(find(windows, tooltip.window()));
+    EXPECT_TRUE(find(windows, normal.window()));
+    EXPECT_TRUE(isFront(game.window()));
+
+    // Only the window manager minimises, and it does not manage this one:
+    // said once, and the window stays.
+    LogCapture log;
+    _tracker->minimize(game.window());
+    _tracker->minimize(game.window());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] cannot minimise window 0x")));
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("window_tracker_helper")));
+    EXPECT_TRUE(_x.viewable(static_cast<xcb_window_t>(game.window())));
+}
+
 TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
 {
     const QString title = uniqueTitle(QStringLiteral("Left behind"));
@@ -344,6 +352,38 @@ TEST(WindowTrackerWithoutX, AnswersNothingAndLogsOnce)
         ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] ")));
     }
+}
+
+// Native Wayland programs have no X windows: such a session cannot be fully
+// guarded, nor can one without an X server.
+TEST(WindowTrackerWithoutX, TellsWhetherEveryWindowCanBeWatched)
+{
+    const QProcessEnvironment here = QProcessEnvironment::systemEnvironment();
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* value;  // nullptr: removed
+        bool watchable;
+    } cases[] = {
+        {"this X desktop", "QUORVEL_UNUSED", nullptr, true},
+        {"a Wayland display", "WAYLAND_DISPLAY", "wayland-0", false},
+        {"a Wayland session", "XDG_SESSION_TYPE", "wayland", false},
+        {"an X11 session", "XDG_SESSION_TYPE", "x11", true},
+        {"no display", "DISPLAY", nullptr, false},
+        {"a display nobody serves", "DISPLAY", ":4999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = here;
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+        if (c.value)
+            environment.insert(QString::fromLatin1(c.variable), QString::fromLatin1(c.value));
+        else
+            environment.remove(QString::fromLatin1(c.variable));
+        EXPECT_EQ(nativeWindowsWatchable(environment), c.watchable);
+    }
+    EXPECT_TRUE(unwatchedWindowsText.startsWith(QStringLiteral("Native Wayland windows cannot be watched")));
 }
 
 } // namespace

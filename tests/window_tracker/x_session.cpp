@@ -59,11 +59,12 @@ bool XSession::has(xcb_window_t window, std::string_view property)
     return reply && reply->type != XCB_ATOM_NONE;
 }
 
-xcb_window_t XSession::createWindow(uint16_t width, uint16_t height)
+xcb_window_t XSession::createWindow(uint16_t width, uint16_t height, bool overrideRedirect)
 {
     const xcb_window_t window = xcb_generate_id(_connection);
+    const uint32_t values[] = {overrideRedirect ? 1u : 0u};
     xcb_create_window(_connection, XCB_COPY_FROM_PARENT, window, _root, 100, 100, width, height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
     return window;
 }
 
@@ -112,6 +113,13 @@ bool XSession::managed(xcb_window_t window)
         if (client == window)
             return has(window, "WM_STATE");
     return false;
+}
+
+bool XSession::viewable(xcb_window_t window)
+{
+    const Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(_connection, xcb_get_window_attributes(_connection, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 bool XSession::waitFor(const std::function<bool()>& condition, int timeoutMs)

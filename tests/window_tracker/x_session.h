@@ -28,7 +28,8 @@ class XSession {
     std::vector<uint32_t> items(xcb_window_t window, std::string_view property);
     bool has(xcb_window_t window, std::string_view property);
 
-    xcb_window_t createWindow(uint16_t width, uint16_t height);
+    // An override-redirect window is one the window manager leaves alone.
+    xcb_window_t createWindow(uint16_t width, uint16_t height, bool overrideRedirect = false);
     void setItems(xcb_window_t window, std::string_view property, xcb_atom_t type, const std::vector<uint32_t>& items);
     void setText(xcb_window_t window, std::string_view property, xcb_atom_t type, std::string_view text);
     void map(xcb_window_t window);
@@ -39,6 +40,7 @@ class XSession {
 
     // Whether the window manager has taken the window and lists it among its clients.
     bool managed(xcb_window_t window);
+    bool viewable(xcb_window_t window);
     // Polls the server (no event loop) until the condition holds; true when it did.
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 

@@ -165,10 +165,12 @@ QString AppTheme::styleSheet() const
         {"{secondary}", c.secondaryText},
         {"{amber}", c.amber},
         {"{text}", c.text},
+        {"{notice}", _dark ? QColor(0xE3E2E6) : QColor(0x2F3033)},
+        {"{onNotice}", _dark ? QColor(0x2F3033) : QColor(0xF1F0F4)},
     };
     QString sheet = QStringLiteral(R"(
 QWidget#rootView, QMainWindow { background: {page}; }
-QPushButton { background: {primary}; color: {onPrimary}; border: none; border-radius: 20px; padding: 9px 20px; font-weight: 500; }
+QPushButton { background: {primary}; color: {onPrimary}; border: none; border-radius: 16px; padding: 9px 20px; font-weight: 500; }
 QPushButton:hover { background: {primaryHover}; }
 QPushButton:disabled { background: {disabledFill}; color: {disabledText}; }
 QPushButton[variant="tonal"] { background: {container}; color: {onContainer}; }
@@ -184,6 +186,7 @@ QLabel[tone="secondary"] { color: {secondary}; }
 QLabel[tone="error"] { color: {error}; }
 QLabel[tone="primary"] { color: {primary}; }
 QLabel[tone="amber"] { color: {amber}; }
+QLabel[notice="true"] { background: {notice}; color: {onNotice}; border-radius: 8px; }
 QProgressBar { background: {outline}; border: none; border-radius: 2px; }
 QProgressBar::chunk { background: {primary}; border-radius: 2px; }
 QDialog { background: {card}; }

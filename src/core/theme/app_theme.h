@@ -70,6 +70,7 @@ public:
     //   QPushButton  property "variant": "filled" (default), "tonal", "outlined", "text", "danger"
     //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint)
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
+    //   QLabel       property "notice": true (a short message over the screen, inverse colours)
     QString styleSheet() const;
 
 private:

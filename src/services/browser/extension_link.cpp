@@ -90,6 +90,16 @@ std::optional<BrowserTab> readTab(const QJsonValue& value)
     return BrowserTab{*id, *url, *title, object.value(QStringLiteral("active")) == QJsonValue(true)};
 }
 
+// A browser marks what a page sends: no-cors requests carry no Origin at all,
+// but their fetch metadata still tells them from the add-on's own.
+bool fromAWebPage(const RequestHead& head, bool extensionOrigin)
+{
+    if (head.fetchMode && head.fetchMode->compare(QLatin1String("no-cors"), Qt::CaseInsensitive) == 0)
+        return true;
+    return head.fetchSite && head.fetchSite->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0 &&
+           !extensionOrigin;
+}
+
 }  // namespace
 
 ExtensionLink::ExtensionLink(QString code, quint16 port, const Clock& clock, QObject* parent)
@@ -197,8 +207,10 @@ ExtensionLink::Answer ExtensionLink::_onRequest(const RequestHead& head)
 {
     const bool extensionOrigin = head.origin && head.origin->startsWith(QStringLiteral("chrome-extension://"));
     // Neither a web page nor a request meant for another host may reach the
-    // code check, and neither counts as a wrong code.
-    if (!_addressedHere(head) || (head.origin && !extensionOrigin) || (head.upgrade && !extensionOrigin))
+    // code check, and neither counts as a wrong code: otherwise any page
+    // could lock the add-on out with a few blind requests.
+    if (!_addressedHere(head) || (head.origin && !extensionOrigin) || (head.upgrade && !extensionOrigin) ||
+        fromAWebPage(head, extensionOrigin))
         return Answer::refused;
     if (_lockedUntil && _clock.now() < *_lockedUntil)
         return Answer::lockedOut;

@@ -58,6 +58,20 @@ bool listHas(const QByteArray& list, QByteArrayView token)
     return false;
 }
 
+// The field of a header that may appear only once; none for other headers.
+std::optional<QString>* singleHeader(RequestHead& head, const QByteArray& lowerName)
+{
+    if (lowerName == "host")
+        return &head.host;
+    if (lowerName == "origin")
+        return &head.origin;
+    if (lowerName == "sec-fetch-site")
+        return &head.fetchSite;
+    if (lowerName == "sec-fetch-mode")
+        return &head.fetchMode;
+    return nullptr;
+}
+
 std::optional<QString> codeFrom(QByteArrayView target)
 {
     const qsizetype mark = target.indexOf('?');
@@ -119,11 +133,10 @@ std::optional<RequestHead> parseRequestHead(QByteArrayView head)
         const QByteArray value = field.sliced(colon + 1).toByteArray().trimmed();
         if (hasControlBytes(value))
             return std::nullopt;
-        if (name == "host" || name == "origin") {
-            std::optional<QString>& slot = name == "host" ? result.host : result.origin;
-            if (slot)
+        if (std::optional<QString>* slot = singleHeader(result, name)) {
+            if (*slot)
                 return std::nullopt;  // a second one could name another peer
-            slot = QString::fromLatin1(value);
+            *slot = QString::fromLatin1(value);
         } else if (name == "upgrade") {
             upgradeList += ',' + value;
         } else if (name == "connection") {

@@ -12,6 +12,10 @@ struct RequestHead {
     bool upgrade = false;           // asks to become a WebSocket
     std::optional<QString> host;    // the "Host" header, as sent
     std::optional<QString> origin;  // the "Origin" header, as sent
+    // What the browser says of where the request comes from and how it was
+    // made ("Sec-Fetch-Site", "Sec-Fetch-Mode"), as sent; absent outside browsers.
+    std::optional<QString> fetchSite;
+    std::optional<QString> fetchMode;
     std::optional<QString> code;    // the "code" query parameter, percent-decoded
 };
 

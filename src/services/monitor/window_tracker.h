@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <memory>
@@ -51,3 +52,14 @@ class WindowTracker {
 
 // The tracker of the desktop system this program was built for.
 std::unique_ptr<WindowTracker> createWindowTracker();
+
+// Whether the tracker sees every program's windows on this desktop. False on
+// a Wayland session, where only programs running through XWayland have
+// windows it can see, and where no X server answers at all.
+bool nativeWindowsWatchable(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// What the user is told where they set a session up when windows cannot all
+// be watched.
+inline const QString unwatchedWindowsText = QStringLiteral(
+    "Native Wayland windows cannot be watched on this desktop: during a session Quorvel sees only programs that "
+    "run through XWayland, so the others stay open. Log in to an X11 session to have every window guarded.");

@@ -200,3 +200,8 @@ std::unique_ptr<WindowTracker> createWindowTracker()
 {
     return std::make_unique<Win32WindowTracker>();
 }
+
+bool nativeWindowsWatchable(const QProcessEnvironment&)
+{
+    return true;
+}

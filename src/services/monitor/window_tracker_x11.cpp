@@ -9,6 +9,7 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QProcessEnvironment>
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,6 +28,12 @@
 // properties, on a connection of its own so it does not depend on which
 // platform plugin Qt runs on. Each call is one pass: the root's properties,
 // then every window's requests sent together and their replies read in order.
+//
+// What a window says of itself is never what hides it from the guard: its
+// program is the one the X server knows for its client, and it is minimised
+// only when it is not viewable. Windows that bypass the window manager
+// (override-redirect) are seen too when they are large enough to be a
+// program's main window rather than one of its menus.
 
 namespace {
 
@@ -36,6 +44,9 @@ constexpr uint32_t typeLength = 32;
 constexpr uint32_t machineLength = 64;
 // _NET_WM_DESKTOP of a window shown on every desktop.
 constexpr uint32_t onAllDesktops = 0xFFFFFFFF;
+// An unmanaged window covering at least this share of the screen is a
+// program's own window (a full-screen game), not a menu or a tooltip.
+constexpr uint64_t unmanagedShareDivisor = 8;
 
 struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -109,6 +120,7 @@ struct Identity {
 // What a window shows at this moment.
 struct Appearance {
     QString title;
+    // Not viewable: unmapped, or inside an unmapped frame.
     bool minimized = false;
     bool skipTaskbar = false;
     std::optional<uint32_t> desktop;
@@ -128,7 +140,6 @@ WindowInfo describe(xcb_window_t window, const Observation& seen)
 
 struct Atoms {
     xcb_atom_t utf8String = XCB_ATOM_NONE;
-    xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_atom_t wmChangeState = XCB_ATOM_NONE;
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
     xcb_atom_t clientListStacking = XCB_ATOM_NONE;
@@ -137,7 +148,6 @@ struct Atoms {
     xcb_atom_t pid = XCB_ATOM_NONE;
     xcb_atom_t desktop = XCB_ATOM_NONE;
     xcb_atom_t state = XCB_ATOM_NONE;
-    xcb_atom_t stateHidden = XCB_ATOM_NONE;
     xcb_atom_t stateSkipTaskbar = XCB_ATOM_NONE;
     xcb_atom_t windowType = XCB_ATOM_NONE;
     xcb_atom_t typeDesktop = XCB_ATOM_NONE;
@@ -164,7 +174,6 @@ bool internAtoms(xcb_connection_t* connection, Atoms& atoms)
 {
     std::vector<std::pair<const char*, xcb_atom_t*>> wanted = {
         {"UTF8_STRING", &atoms.utf8String},
-        {"WM_STATE", &atoms.wmState},
         {"WM_CHANGE_STATE", &atoms.wmChangeState},
         {"_NET_ACTIVE_WINDOW", &atoms.activeWindow},
         {"_NET_CLIENT_LIST_STACKING", &atoms.clientListStacking},
@@ -173,7 +182,6 @@ bool internAtoms(xcb_connection_t* connection, Atoms& atoms)
         {"_NET_WM_PID", &atoms.pid},
         {"_NET_WM_DESKTOP", &atoms.desktop},
         {"_NET_WM_STATE", &atoms.state},
-        {"_NET_WM_STATE_HIDDEN", &atoms.stateHidden},
         {"_NET_WM_STATE_SKIP_TASKBAR", &atoms.stateSkipTaskbar},
         {"_NET_WM_WINDOW_TYPE", &atoms.windowType},
         {"_NET_WM_WINDOW_TYPE_DESKTOP", &atoms.typeDesktop},
@@ -233,6 +241,15 @@ QByteArray localHostName()
     return QByteArray(name.data());
 }
 
+// Native Wayland clients have no X windows; only programs that run through
+// XWayland show up on the X server such a session offers.
+bool isWaylandSession(const QProcessEnvironment& environment)
+{
+    return !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+           environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QLatin1String("wayland"),
+                                                                         Qt::CaseInsensitive) == 0;
+}
+
 class X11WindowTracker final : public WindowTracker {
   public:
     X11WindowTracker();
@@ -251,8 +268,8 @@ class X11WindowTracker final : public WindowTracker {
         xcb_get_property_cookie_t name{};
         xcb_get_property_cookie_t legacyName{};
         xcb_get_property_cookie_t state{};
-        xcb_get_property_cookie_t wmState{};
         xcb_get_property_cookie_t desktop{};
+        xcb_get_window_attributes_cookie_t attributes{};
         xcb_get_geometry_cookie_t geometry{};
         // Sent only for a window not seen before.
         bool learning = false;
@@ -262,14 +279,26 @@ class X11WindowTracker final : public WindowTracker {
         xcb_get_property_cookie_t machine{};
     };
 
+    // The root's children with the window manager's owner and the screen's
+    // size, asked for at the start of a pass.
+    struct TreeRequests {
+        xcb_query_tree_cookie_t children{};
+        xcb_get_selection_owner_cookie_t manager{};
+        xcb_get_geometry_cookie_t screen{};
+    };
+
     xcb_get_property_cookie_t _get(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t length);
     std::optional<xcb_res_query_client_ids_cookie_t> _askClientPids();
     void _readClientPids(std::optional<xcb_res_query_client_ids_cookie_t> cookie);
     uint32_t _clientPid(xcb_window_t window) const;
+    TreeRequests _askTree();
+    std::vector<xcb_window_t> _readUnmanaged(const TreeRequests& requests);
     Requests _ask(xcb_window_t window);
     std::optional<Observation> _read(const Requests& requests);
     Identity _learn(const Requests& requests, bool exists);
     bool _counts(const Observation& seen, std::optional<uint32_t> currentDesktop) const;
+    bool _countsUnmanaged(const Observation& seen) const;
+    void _noteShownUnmanaged(std::vector<xcb_window_t> shown);
     void _sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data);
     void _finishCall();
     void _giveUp(const QString& why);
@@ -281,8 +310,16 @@ class X11WindowTracker final : public WindowTracker {
     bool _hasClientPids = false;
     QByteArray _hostName;
     Atoms _atoms;
+    // Held by the window manager of this screen (ICCCM): its owner names the
+    // manager's client, whose own windows (frames, menus) are no programs.
+    xcb_atom_t _managerSelection = XCB_ATOM_NONE;
+    uint64_t _screenArea = 0;
     std::unordered_map<uint32_t, uint32_t> _clientPids;
     std::unordered_map<xcb_window_t, Identity> _identities;
+    // The unmanaged windows shown in the last pass, and those among them
+    // that were already reported as impossible to minimise.
+    std::vector<xcb_window_t> _shownUnmanaged;
+    std::vector<xcb_window_t> _reportedUnminimisable;
 };
 
 X11WindowTracker::X11WindowTracker() : _hostName(localHostName())
@@ -297,6 +334,9 @@ X11WindowTracker::X11WindowTracker() : _hostName(localHostName())
                     .arg(QString::fromLocal8Bit(display)));
         return;
     }
+    if (isWaylandSession(QProcessEnvironment::systemEnvironment()))
+        logLine(QStringLiteral("[WindowTracker] a Wayland session: only programs that run through XWayland are "
+                               "watched"));
     const xcb_setup_t* setup = xcb_get_setup(_connection);
     _clientBits = ~setup->resource_id_mask;
     // xcb_connect has refused a screen number the server does not have.
@@ -306,10 +346,18 @@ X11WindowTracker::X11WindowTracker() : _hostName(localHostName())
     _root = screens.data->root;
 
     xcb_prefetch_extension_data(_connection, &xcb_res_id);
-    if (!internAtoms(_connection, _atoms)) {
+    const std::string managerName = "WM_S" + std::to_string(screenNumber);
+    const xcb_intern_atom_cookie_t managerCookie =
+        xcb_intern_atom(_connection, 0, static_cast<uint16_t>(managerName.size()), managerName.data());
+    const bool interned = internAtoms(_connection, _atoms);
+    xcb_generic_error_t* managerError = nullptr;
+    const Reply<xcb_intern_atom_reply_t> manager(xcb_intern_atom_reply(_connection, managerCookie, &managerError));
+    std::free(managerError);
+    if (!interned || !manager) {
         _giveUp(QStringLiteral("the X server did not answer"));
         return;
     }
+    _managerSelection = manager->atom;
     // Which process a client is comes from the X-Resource extension (1.2 and
     // later), for the many programs that do not say it themselves.
     const xcb_query_extension_reply_t* resources = xcb_get_extension_data(_connection, &xcb_res_id);
@@ -329,26 +377,49 @@ X11WindowTracker::~X11WindowTracker()
         xcb_disconnect(_connection);
 }
 
+// A large unmanaged window lies over every managed one (the window manager
+// never raises a frame above it), so it is the one in front.
 std::optional<WindowInfo> X11WindowTracker::getActiveWindow()
 {
     if (_connection == nullptr)
         return std::nullopt;
     const xcb_get_property_cookie_t activeCookie = _get(_root, _atoms.activeWindow, XCB_ATOM_WINDOW, 1);
+    const TreeRequests tree = _askTree();
     const auto pidsCookie = _askClientPids();
     const Property active(_connection, activeCookie);
+    const std::vector<xcb_window_t> unmanaged = _readUnmanaged(tree);
     _readClientPids(pidsCookie);
 
-    std::optional<WindowInfo> front;
+    std::vector<Requests> pending;
+    pending.reserve(unmanaged.size());
+    for (const xcb_window_t window : unmanaged)
+        pending.push_back(_ask(window));
     const xcb_window_t window = active.first().value_or(XCB_WINDOW_NONE);
-    if (window != XCB_WINDOW_NONE && window != _root) {
-        const std::optional<Observation> seen = _read(_ask(window));
-        if (seen && seen->identity->kind != WindowKind::desktop)
+    std::optional<Requests> activeRequests;
+    if (window != XCB_WINDOW_NONE && window != _root)
+        activeRequests = _ask(window);
+
+    std::optional<WindowInfo> front;
+    std::vector<xcb_window_t> shown;
+    for (const Requests& requests : pending) {
+        const std::optional<Observation> seen = _read(requests);
+        if (seen && _countsUnmanaged(*seen)) {
+            shown.push_back(requests.window);
+            if (!front)
+                front = describe(requests.window, *seen);
+        }
+    }
+    if (activeRequests) {
+        const std::optional<Observation> seen = _read(*activeRequests);
+        if (!front && seen && seen->identity->kind != WindowKind::desktop)
             front = describe(window, *seen);
     }
+    _noteShownUnmanaged(std::move(shown));
     _finishCall();
     return front;
 }
 
+// Unmanaged windows come first: they lie over the managed ones.
 QList<WindowInfo> X11WindowTracker::allWindows()
 {
     if (_connection == nullptr)
@@ -356,18 +427,24 @@ QList<WindowInfo> X11WindowTracker::allWindows()
     const xcb_get_property_cookie_t stackingCookie =
         _get(_root, _atoms.clientListStacking, XCB_ATOM_WINDOW, listLength);
     const xcb_get_property_cookie_t desktopCookie = _get(_root, _atoms.currentDesktop, XCB_ATOM_CARDINAL, 1);
+    const TreeRequests tree = _askTree();
     const auto pidsCookie = _askClientPids();
     const Property stacking(_connection, stackingCookie);
     const Property currentDesktop(_connection, desktopCookie);
+    const std::vector<xcb_window_t> unmanaged = _readUnmanaged(tree);
     _readClientPids(pidsCookie);
 
     // The stacking list runs from the bottom up.
     const std::span<const uint32_t> bottomUp = stacking.items();
-    std::erase_if(_identities,
-                  [&](const auto& entry) { return std::ranges::find(bottomUp, entry.first) == bottomUp.end(); });
+    std::erase_if(_identities, [&](const auto& entry) {
+        return std::ranges::find(bottomUp, entry.first) == bottomUp.end() &&
+               std::ranges::find(unmanaged, entry.first) == unmanaged.end();
+    });
 
     std::vector<Requests> pending;
-    pending.reserve(bottomUp.size());
+    pending.reserve(unmanaged.size() + bottomUp.size());
+    for (const xcb_window_t window : unmanaged)
+        pending.push_back(_ask(window));
     for (auto window = bottomUp.rbegin(); window != bottomUp.rend(); ++window) {
         const auto known = _identities.find(*window);
         if (known != _identities.end() && known->second.kind != WindowKind::application)
@@ -375,11 +452,19 @@ QList<WindowInfo> X11WindowTracker::allWindows()
         pending.push_back(_ask(*window));
     }
     QList<WindowInfo> windows;
-    for (const Requests& requests : pending) {
-        const std::optional<Observation> seen = _read(requests);
-        if (seen && _counts(*seen, currentDesktop.first()))
-            windows.append(describe(requests.window, *seen));
+    std::vector<xcb_window_t> shown;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const std::optional<Observation> seen = _read(pending[i]);
+        if (!seen)
+            continue;
+        const bool isUnmanaged = i < unmanaged.size();
+        if (isUnmanaged ? !_countsUnmanaged(*seen) : !_counts(*seen, currentDesktop.first()))
+            continue;
+        windows.append(describe(pending[i].window, *seen));
+        if (isUnmanaged)
+            shown.push_back(pending[i].window);
     }
+    _noteShownUnmanaged(std::move(shown));
     _finishCall();
     return windows;
 }
@@ -388,7 +473,23 @@ void X11WindowTracker::minimize(WindowHandle handle)
 {
     if (_connection == nullptr || handle > UINT32_MAX)
         return;
-    _sendToRoot(static_cast<xcb_window_t>(handle), _atoms.wmChangeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0});
+    const auto window = static_cast<xcb_window_t>(handle);
+    // Only the window manager minimises, and it does not manage this one.
+    if (std::ranges::find(_shownUnmanaged, window) != _shownUnmanaged.end()) {
+        if (std::ranges::find(_reportedUnminimisable, window) == _reportedUnminimisable.end()) {
+            _reportedUnminimisable.push_back(window);
+            const auto known = _identities.find(window);
+            const QString program = known == _identities.end() || known->second.process.isEmpty()
+                                        ? QStringLiteral("an unknown program")
+                                        : known->second.process;
+            logLine(QStringLiteral("[WindowTracker] cannot minimise window 0x%1 of %2: it bypasses the window "
+                                   "manager")
+                        .arg(window, 0, 16)
+                        .arg(program));
+        }
+        return;
+    }
+    _sendToRoot(window, _atoms.wmChangeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0});
     _finishCall();
 }
 
@@ -443,6 +544,55 @@ uint32_t X11WindowTracker::_clientPid(xcb_window_t window) const
     return found == _clientPids.end() ? 0 : found->second;
 }
 
+X11WindowTracker::TreeRequests X11WindowTracker::_askTree()
+{
+    return {xcb_query_tree(_connection, _root), xcb_get_selection_owner(_connection, _managerSelection),
+            xcb_get_geometry(_connection, _root)};
+}
+
+// The viewable override-redirect children of the root, front to back, leaving
+// out the window manager's own. Under a reparenting manager the others are
+// few: managed windows sit inside its frames.
+std::vector<xcb_window_t> X11WindowTracker::_readUnmanaged(const TreeRequests& requests)
+{
+    xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(_connection, requests.children, &error));
+    std::free(error);
+    error = nullptr;
+    const Reply<xcb_get_selection_owner_reply_t> manager(
+        xcb_get_selection_owner_reply(_connection, requests.manager, &error));
+    std::free(error);
+    error = nullptr;
+    const Reply<xcb_get_geometry_reply_t> screen(xcb_get_geometry_reply(_connection, requests.screen, &error));
+    std::free(error);
+    if (screen)
+        _screenArea = uint64_t{screen->width} * screen->height;
+    if (!tree)
+        return {};
+
+    const bool managed = manager && manager->owner != XCB_WINDOW_NONE;
+    const uint32_t managerClient = managed ? manager->owner & _clientBits : 0;
+    const std::span<const xcb_window_t> bottomUp(xcb_query_tree_children(tree.get()),
+                                                 static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+    std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>> asked;
+    asked.reserve(bottomUp.size());
+    for (auto window = bottomUp.rbegin(); window != bottomUp.rend(); ++window) {
+        if (managed && (*window & _clientBits) == managerClient)
+            continue;
+        asked.emplace_back(*window, xcb_get_window_attributes(_connection, *window));
+    }
+    std::vector<xcb_window_t> unmanaged;
+    for (const auto& [window, cookie] : asked) {
+        error = nullptr;
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(_connection, cookie, &error));
+        std::free(error);
+        if (attributes && attributes->override_redirect != 0 && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            unmanaged.push_back(window);
+    }
+    return unmanaged;
+}
+
 X11WindowTracker::Requests X11WindowTracker::_ask(xcb_window_t window)
 {
     Requests requests;
@@ -450,8 +600,8 @@ X11WindowTracker::Requests X11WindowTracker::_ask(xcb_window_t window)
     requests.name = _get(window, _atoms.name, _atoms.utf8String, titleLength);
     requests.legacyName = _get(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLength);
     requests.state = _get(window, _atoms.state, XCB_ATOM_ATOM, listLength);
-    requests.wmState = _get(window, _atoms.wmState, _atoms.wmState, 1);
     requests.desktop = _get(window, _atoms.desktop, XCB_ATOM_CARDINAL, 1);
+    requests.attributes = xcb_get_window_attributes(_connection, window);
     requests.geometry = xcb_get_geometry(_connection, window);
     requests.learning = !_identities.contains(window);
     if (requests.learning) {
@@ -479,12 +629,18 @@ std::optional<Observation> X11WindowTracker::_read(const Requests& requests)
     appearance.title = appearance.title.trimmed();
 
     const Property state(_connection, requests.state);
-    const Property wmState(_connection, requests.wmState);
-    appearance.minimized = wmState.first() == XCB_ICCCM_WM_STATE_ICONIC || state.holds(_atoms.stateHidden);
     appearance.skipTaskbar = state.holds(_atoms.stateSkipTaskbar);
     appearance.desktop = Property(_connection, requests.desktop).first();
 
+    // Whether the window is shown is the server's answer, not a property the
+    // program could write itself (_NET_WM_STATE_HIDDEN, even WM_STATE).
     xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(_connection, requests.attributes, &error));
+    std::free(error);
+    appearance.minimized = !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE;
+
+    error = nullptr;
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(_connection, requests.geometry, &error));
     std::free(error);
     if (geometry) {
@@ -510,15 +666,22 @@ Identity X11WindowTracker::_learn(const Requests& requests, bool exists)
     identity.kind = _atoms.kindOf(Property(_connection, requests.type).items());
     identity.transient =
         Property(_connection, requests.transientFor).first().value_or(XCB_WINDOW_NONE) != XCB_WINDOW_NONE;
-    // A program's own word for its process counts only when it runs on this
-    // machine: the number of a process elsewhere names an unrelated one here.
-    // Otherwise the server knows the process of a local client.
     const Property pid(_connection, requests.pid);
     const Property machine(_connection, requests.machine);
-    const bool local = !_hostName.isEmpty() && machine.text().compare(_hostName, Qt::CaseInsensitive) == 0;
     if (!exists)
         return identity;
-    identity.path = programPath(pid.first() && local ? *pid.first() : identity.clientPid);
+    // The server knows which process a local client is, and a program cannot
+    // change that; what it writes into _NET_WM_PID can name any process (or,
+    // in a sandbox, one of its own namespace). Its word counts only where the
+    // server has none (a client over the network or through a proxy), and
+    // then only when it runs on this machine: the number of a process
+    // elsewhere names an unrelated one here.
+    uint32_t owner = identity.clientPid;
+    if (owner == 0) {
+        const bool local = !_hostName.isEmpty() && machine.text().compare(_hostName, Qt::CaseInsensitive) == 0;
+        owner = local ? pid.first().value_or(0) : 0;
+    }
+    identity.path = programPath(owner);
     identity.process = programFileName(identity.path, QLatin1Char('/'));
     return identity;
 }
@@ -539,6 +702,23 @@ bool X11WindowTracker::_counts(const Observation& seen, std::optional<uint32_t> 
     if (!appearance.minimized && (appearance.width < 2 || appearance.height < 2))
         return false;
     return true;
+}
+
+// Menus, drop-downs, tooltips and notifications bypass the window manager
+// too; they are typed as such, belong to another window, or are small.
+bool X11WindowTracker::_countsUnmanaged(const Observation& seen) const
+{
+    if (seen.identity->kind != WindowKind::application || seen.identity->transient)
+        return false;
+    const uint64_t area = uint64_t{seen.appearance.width} * seen.appearance.height;
+    return area * unmanagedShareDivisor >= _screenArea;
+}
+
+void X11WindowTracker::_noteShownUnmanaged(std::vector<xcb_window_t> shown)
+{
+    std::erase_if(_reportedUnminimisable,
+                  [&](xcb_window_t window) { return std::ranges::find(shown, window) == shown.end(); });
+    _shownUnmanaged = std::move(shown);
 }
 
 void X11WindowTracker::_sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data)
@@ -578,4 +758,15 @@ void X11WindowTracker::_giveUp(const QString& why)
 std::unique_ptr<WindowTracker> createWindowTracker()
 {
     return std::make_unique<X11WindowTracker>();
+}
+
+bool nativeWindowsWatchable(const QProcessEnvironment& environment)
+{
+    if (isWaylandSession(environment))
+        return false;
+    const QByteArray display = environment.value(QStringLiteral("DISPLAY")).toLocal8Bit();
+    xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    const bool reached = !display.isEmpty() && xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
 }

@@ -1,5 +1,6 @@
 #include "services/workspace/workspace_guard.h"
 
+#include "core/log.h"
 #include "services/browser/extension_link.h"
 #include "services/workspace/distractions.h"
 
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
 
 using namespace std::chrono;
 
@@ -86,6 +88,48 @@ bool isDefinite(const QString& displayName)
     return displayName == firefoxName || displayName == safariName;
 }
 
+// What a browser puts after a tab's title in its window's title.
+QString windowTitleSuffix(const QString& proc)
+{
+    static const QHash<QString, QString> suffixes{
+        {QStringLiteral("chrome"), QStringLiteral("Google Chrome")},
+        {QStringLiteral("google chrome"), QStringLiteral("Google Chrome")},
+        {QStringLiteral("chromium"), QStringLiteral("Chromium")},
+        {QStringLiteral("msedge"), QStringLiteral("Microsoft\u200b Edge")},
+        {QStringLiteral("microsoft edge"), QStringLiteral("Microsoft\u200b Edge")},
+        {QStringLiteral("brave"), QStringLiteral("Brave")},
+        {QStringLiteral("brave browser"), QStringLiteral("Brave")},
+        {QStringLiteral("opera"), QStringLiteral("Opera")},
+        {QStringLiteral("vivaldi"), QStringLiteral("Vivaldi")},
+        {QStringLiteral("vivaldi-bin"), QStringLiteral("Vivaldi")},
+    };
+    return suffixes.value(proc);
+}
+
+// Whether a browser window's title is the one the browser gives a window
+// whose active tab has this title: "<tab> - <browser>", or with one word
+// group between that the browser adds itself ("Audio playing", a profile's
+// name). Merely containing a tab's title is not enough: a tab titled "e"
+// would stand for nearly every window of a profile the add-on cannot see.
+bool isTitleOfTab(const QString& proc, const QString& windowTitle, const QString& tabTitle)
+{
+    const QString separator = QStringLiteral(" - ");
+    if (tabTitle.isEmpty() || !windowTitle.startsWith(tabTitle + separator))
+        return false;
+    const QString rest = windowTitle.mid(tabTitle.size() + separator.size());
+    const QString suffix = windowTitleSuffix(proc);
+    // Edge writes its name with or without the zero-width space.
+    const auto isSuffix = [&](const QString& text) {
+        if (suffix.isEmpty())
+            return !text.isEmpty() && !text.contains(separator);
+        return text == suffix || text == QString(suffix).remove(QChar(0x200b));
+    };
+    if (isSuffix(rest))
+        return true;
+    const qsizetype split = rest.indexOf(separator);
+    return split > 0 && isSuffix(rest.mid(split + separator.size()));
+}
+
 // Same item at the same place: the same program started from another folder
 // is another decision.
 QString decisionKey(const WorkItem& item)
@@ -112,6 +156,21 @@ bool sameList(const QList<WorkItem>& a, const QList<WorkItem>& b)
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const WorkItem& x, const WorkItem& y) {
         return x.id() == y.id() && x.title() == y.title();
     });
+}
+
+// A host callback that throws has given no useful answer: the throw is logged
+// and the guard goes on, so no fault of the host ends a session.
+template <typename Call> bool callHost(const char* name, Call&& call)
+{
+    try {
+        call();
+        return true;
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[Guard] %1 failed: %2").arg(QLatin1String(name), QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        logLine(QStringLiteral("[Guard] %1 failed: an unknown error").arg(QLatin1String(name)));
+    }
+    return false;
 }
 
 milliseconds between(const QDateTime& from, const QDateTime& to)
@@ -151,6 +210,8 @@ const QSet<QString>& hostProcesses()
         QStringLiteral("dotnet"),     QStringLiteral("wscript"),    QStringLiteral("cscript"),
         QStringLiteral("mshta"),      QStringLiteral("msedgewebview2"), QStringLiteral("applicationframehost"),
         QStringLiteral("wine"),       QStringLiteral("wine64-preloader"), QStringLiteral("rundll32"),
+        // The compatibility layer's other loaders, as Debian installs them.
+        QStringLiteral("wine64"),     QStringLiteral("wine-preloader"),
     };
     return hosts;
 }
@@ -230,12 +291,12 @@ bool WorkspaceGuard::_wholeBrowserAllowed() const
     return false;
 }
 
-bool WorkspaceGuard::_matchesATab(const QString& title) const
+bool WorkspaceGuard::_matchesATab(const QString& proc, const QString& title) const
 {
     if (title.isEmpty())
         return true;
     return std::any_of(_link.tabs().cbegin(), _link.tabs().cend(), [&](const BrowserTab& tab) {
-        return !tab.title.isEmpty() && title.contains(tab.title);
+        return tab.active && isTitleOfTab(proc, title, tab.title);
     });
 }
 
@@ -264,7 +325,7 @@ std::vector<Intruder> WorkspaceGuard::_itemsFor(const WindowInfo& window, const 
                                 displayName + QStringLiteral(" private window"), pathOf(window));
             return {Intruder{item, std::nullopt, window.handle, false}};
         }
-        if (_matchesATab(window.title))
+        if (_matchesATab(proc, window.title))
             return {};
         const WorkItem item(ItemKind::app, proc + QStringLiteral("~unseen"),
                             displayName + QStringLiteral(" window the add-on can't see"), pathOf(window));
@@ -613,6 +674,10 @@ void WorkspaceGuard::_lock(const QDateTime& now)
     _firstSeen.removeIf([&](const auto& entry) { return !tentativeSeen.contains(entry.key()); });
 
     // 6. Act, asking about at most one.
+    _heldBackTabs.removeIf([this](qint64 tabId) {
+        return std::none_of(_link.tabs().cbegin(), _link.tabs().cend(),
+                            [&](const BrowserTab& tab) { return tab.id == tabId; });
+    });
     const quint64 generation = _generation;
     bool askedThisTick = false;
     for (const Intruder* candidate : needed) {
@@ -634,14 +699,14 @@ void WorkspaceGuard::_lock(const QDateTime& now)
                 continue;
             }
         }
-        if (!_asking && !askedThisTick && (!mayAsk || mayAsk())) {
+        if (!_asking && !askedThisTick && _hostMayAsk()) {
             if (candidate->handle)
                 _forgetIntruder(*candidate->handle);
             _decidedAt.insert(key, now);
             const bool firstCatch = !_caughtKeys.contains(key);
             _caughtKeys.insert(key);
             if (firstCatch && onCaught)
-                onCaught();
+                callHost("onCaught", onCaught);
             askedThisTick = true;
             _ask(*candidate);
             // An answer given at once may have ended the session.
@@ -649,14 +714,33 @@ void WorkspaceGuard::_lock(const QDateTime& now)
                 return;
             continue;
         }
-        if (!candidate->handle)
-            continue;  // a tab waits until the question is over
+        if (candidate->tabId) {
+            // Reaching here without a question open and without one asked
+            // this tick means the host is showing a dialog of its own.
+            const bool dialogOpen = _asking || !askedThisTick;
+            if (dialogOpen)
+                _holdBack(*candidate->tabId);
+            continue;  // otherwise it is asked about next tick
+        }
         if (!shownPairs.contains({*candidate->handle, candidate->item.id()}))
             continue;
         _forgetIntruder(*candidate->handle);
         _intruders.push_back(*candidate);
         _putAway(*candidate);
     }
+}
+
+// Some dialogs stay up for as long as the user likes, so a tab cannot wait
+// for one to close. It is closed with a word why, and without the ten quiet
+// minutes: opened again after the dialog, it is asked about.
+void WorkspaceGuard::_holdBack(qint64 tabId)
+{
+    if (_heldBackTabs.contains(tabId))
+        return;  // closed already; the add-on has not reported it gone yet
+    _heldBackTabs.insert(tabId);
+    _link.notice(tabId, QStringLiteral("Quorvel closed this — it can't be asked about while a dialog is open; "
+                                       "open it again afterwards."));
+    _link.closeTab(tabId);
 }
 
 bool WorkspaceGuard::_inFront(const Intruder& candidate, const std::optional<WindowInfo>& active) const
@@ -737,17 +821,21 @@ void WorkspaceGuard::_ask(const Intruder& candidate)
         }
         self->_onAnswer(candidate, answer, generation);
     };
-    try {
-        askUser(candidate, std::move(answered));
-    } catch (...) {
-        if (*open) {
-            *open = false;
-            limit->stop();
-            limit->deleteLater();
-            _setAsking(false);
-        }
-        throw;
+    // A question that could not be put counts as one nobody answered usefully.
+    if (!callHost("askUser", [&] { askUser(candidate, std::move(answered)); }) && *open) {
+        *open = false;
+        limit->stop();
+        limit->deleteLater();
+        _onAnswer(candidate, std::nullopt, generation);
     }
+}
+
+bool WorkspaceGuard::_hostMayAsk()
+{
+    if (!mayAsk)
+        return true;
+    bool may = false;
+    return callHost("mayAsk", [&] { may = mayAsk(); }) && may;
 }
 
 void WorkspaceGuard::_onAnswer(const Intruder& candidate, const std::optional<PermissionAnswer>& answer,
@@ -781,7 +869,7 @@ void WorkspaceGuard::_onAnswer(const Intruder& candidate, const std::optional<Pe
         if (!_publish())
             Q_EMIT changed();
         if (onKept)
-            onKept(item, reason);
+            callHost("onKept", [&] { onKept(item, reason); });
     } else {
         if (answer->minutes < 1) {
             _close(candidate, QStringLiteral("not part of this work"), now);
@@ -796,7 +884,7 @@ void WorkspaceGuard::_onAnswer(const Intruder& candidate, const std::optional<Pe
         if (!_publish())
             Q_EMIT changed();
         if (onPassGranted)
-            onPassGranted(item, minutes);
+            callHost("onPassGranted", [&] { onPassGranted(item, minutes); });
     }
     if (candidate.handle)
         _desktop().restore(*candidate.handle);

@@ -148,7 +148,7 @@ private:
     bool _addonLive(const QDateTime& now) const;
     bool _addonCovers(const QString& proc) const;
     bool _wholeBrowserAllowed() const;
-    bool _matchesATab(const QString& title) const;
+    bool _matchesATab(const QString& proc, const QString& title) const;
     Look _look(const QDateTime& now) const;
     std::vector<Intruder> _itemsFor(const WindowInfo& window, const Look& look) const;
     std::vector<Intruder> _onScreen(const std::vector<const WindowInfo*>& windows, const Look& look);
@@ -159,8 +159,10 @@ private:
     void _lock(const QDateTime& now);
     bool _inFront(const Intruder& candidate, const std::optional<WindowInfo>& active) const;
     void _putAway(const Intruder& candidate);
+    void _holdBack(qint64 tabId);
     void _close(const Intruder& candidate, const QString& reason, const QDateTime& now);
     void _ask(const Intruder& candidate);
+    bool _hostMayAsk();
     void _onAnswer(const Intruder& candidate, const std::optional<PermissionAnswer>& answer, quint64 generation);
     void _setAsking(bool asking);
     void _setKept(const QString& id, const QString& reason);
@@ -197,6 +199,8 @@ private:
     // they were caught, to be asked about later.
     std::vector<Intruder> _intruders;
     QHash<QString, QDateTime> _firstSeen;
+    // Tabs closed because a dialog was open, until the add-on reports them gone.
+    QSet<qint64> _heldBackTabs;
     std::optional<QDateTime> _linkLostAt;
     // Each tab's item by address and title: the same tabs are read every
     // second, and reading an address is the dearest step of a tick.

@@ -82,6 +82,26 @@ async function noticeText({ url }) {
   return { text: await notice.textContent() };
 }
 
+// The notice as the user sees it: in whichever tab is in view, once it shows
+// the given text.
+async function visibleNotice({ text }) {
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
+    for (const page of context.pages()) {
+      const shown = await page
+        .evaluate(() => {
+          if (document.visibilityState !== 'visible') return null;
+          const box = document.getElementById('quorvel-notice')?.shadowRoot?.querySelector('[role="alert"]');
+          return box?.textContent ?? null;
+        })
+        .catch(() => null);
+      if (shown === text) return { text: shown, url: page.url() };
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no tab in view shows "${text}"`);
+}
+
 async function quit() {
   await context?.close();
   pages?.close();
@@ -89,7 +109,7 @@ async function quit() {
   return {};
 }
 
-const commands = { launch, pair, open, isOpen, noticeText, quit };
+const commands = { launch, pair, open, isOpen, noticeText, visibleNotice, quit };
 
 const input = readline.createInterface({ input: process.stdin });
 let queue = Promise.resolve();

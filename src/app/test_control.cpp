@@ -1,0 +1,219 @@
+#include "app/test_control.h"
+
+#include "core/log.h"
+#include "core/test_run.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Longest request line taken; anything longer is not a test's request.
+constexpr qint64 maxRequest = 64 * 1024;
+
+QWidget* findWidget(const QString& name)
+{
+    // A visible widget wins over a hidden one of the same name (a screen
+    // being replaced, a dialog from earlier).
+    QWidget* hidden = nullptr;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        if (widget->objectName() != name)
+            continue;
+        if (widget->isVisible())
+            return widget;
+        if (!hidden)
+            hidden = widget;
+    }
+    return hidden;
+}
+
+QString textOf(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain->toPlainText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
+        return rich->toPlainText();
+    return widget->accessibleName();
+}
+
+void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void press(QWidget* widget)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->click();
+        return;
+    }
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QMouseEvent down(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
+}
+
+// Typing as a person would: focus, select everything, replace it.
+void type(QWidget* widget, const QString& text)
+{
+    widget->setFocus(Qt::OtherFocusReason);
+    sendKey(widget, Qt::Key_A, Qt::ControlModifier);
+    sendKey(widget, Qt::Key_Backspace, Qt::NoModifier);
+    if (!text.isEmpty())
+        sendKey(widget, 0, Qt::NoModifier, text);
+}
+
+Json failure(const std::string& what)
+{
+    return Json{{"ok", false}, {"error", what}};
+}
+
+Json windowsNow()
+{
+    Json list = Json::array();
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        const QRect frame = window->geometry();
+        list.push_back(Json{{"name", window->objectName().toStdString()},
+                            {"title", window->windowTitle().toStdString()},
+                            {"x", frame.x()},
+                            {"y", frame.y()},
+                            {"width", frame.width()},
+                            {"height", frame.height()},
+                            {"onTop", window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)},
+                            {"frameless", window->windowFlags().testFlag(Qt::FramelessWindowHint)},
+                            {"active", window->isActiveWindow()}});
+    }
+    return Json{{"ok", true}, {"windows", list}};
+}
+
+Json grab(const QString& path)
+{
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<QMenu*>(window))
+            continue;
+        if (!shown || window->objectName() == QLatin1String("mainWindow"))
+            shown = window;
+    }
+    if (!shown)
+        return failure("no window is showing");
+    if (!shown->grab().save(path, "PNG"))
+        return failure("could not write " + path.toStdString());
+    return Json{{"ok", true}};
+}
+
+Json handle(const Json& request)
+{
+    const std::string verb = request.value("do", "");
+    if (verb == "windows")
+        return windowsNow();
+    if (verb == "grab")
+        return grab(QString::fromStdString(request.value("path", "")));
+    if (verb == "key") {
+        const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(request.value("key", "")));
+        if (sequence.isEmpty())
+            return failure("unknown key");
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!target)
+            return failure("no window has the focus");
+        const QKeyCombination combination = sequence[0];
+        sendKey(target, combination.key(), combination.keyboardModifiers());
+        return Json{{"ok", true}};
+    }
+    const QString name = QString::fromStdString(request.value("name", ""));
+    QWidget* widget = name.isEmpty() ? nullptr : findWidget(name);
+    if (verb == "read") {
+        if (!widget)
+            return Json{{"ok", true}, {"exists", false}, {"visible", false}};
+        return Json{{"ok", true},
+                    {"exists", true},
+                    {"text", textOf(widget).toStdString()},
+                    {"visible", widget->isVisible()},
+                    {"enabled", widget->isEnabled()}};
+    }
+    if (!widget)
+        return failure("no widget named " + name.toStdString());
+    if (!widget->isVisible() || !widget->isEnabled())
+        return failure(name.toStdString() + " cannot be used now");
+    if (verb == "click") {
+        press(widget);
+        return Json{{"ok", true}};
+    }
+    if (verb == "type") {
+        type(widget, QString::fromStdString(request.value("text", "")));
+        return Json{{"ok", true}};
+    }
+    return failure("unknown request");
+}
+
+} // namespace
+
+std::unique_ptr<TestControl> TestControl::openIfAsked()
+{
+    const QString path = qEnvironmentVariable("QUORVEL_CONTROL_SOCKET");
+    if (!isTestRun() || path.isEmpty())
+        return nullptr;
+    auto control = std::make_unique<TestControl>(path);
+    if (!control->listening())
+        return nullptr;
+    return control;
+}
+
+TestControl::TestControl(const QString& socketPath)
+{
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(socketPath);
+    if (!_server.listen(socketPath)) {
+        logLine(QStringLiteral("[Test] control channel: ") + _server.errorString());
+        return;
+    }
+    connect(&_server, &QLocalServer::newConnection, this, &TestControl::_onConnection);
+}
+
+QByteArray TestControl::answer(const QByteArray& request)
+{
+    const Json parsed = Json::parse(request.constData(), request.constData() + request.size(), nullptr, false);
+    const Json reply = parsed.is_object() ? handle(parsed) : failure("not a JSON object");
+    return QByteArray::fromStdString(reply.dump()) + '\n';
+}
+
+void TestControl::_onConnection()
+{
+    while (QLocalSocket* socket = _server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [socket] {
+            while (socket->canReadLine())
+                socket->write(answer(socket->readLine().trimmed()));
+            if (socket->bytesAvailable() > maxRequest)
+                socket->abort();
+        });
+    }
+}

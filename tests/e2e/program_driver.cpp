@@ -1,0 +1,166 @@
+#include "e2e/program_driver.h"
+
+#include "support/event_loop.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+
+#include <csignal>
+
+ProgramDriver::ProgramDriver(const QString& dataHome, const QString& clock, quint16 extensionPort)
+    : _dataHome(dataHome),
+      _clock(clock),
+      _port(extensionPort),
+      _socketPath(QDir(dataHome).filePath(QStringLiteral("control.sock")))
+{
+}
+
+ProgramDriver::~ProgramDriver()
+{
+    if (running()) {
+        _process->terminate();
+        if (!_process->waitForFinished(3000))
+            kill();
+    }
+}
+
+QString ProgramDriver::dataFolder() const
+{
+    return QDir(_dataHome).filePath(QStringLiteral("Quorvel"));
+}
+
+bool ProgramDriver::start()
+{
+    _control.reset();
+    _process = std::make_unique<QProcess>();
+    _process->setProgram(QStringLiteral(QUORVEL_PROGRAM));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_TEST"), QStringLiteral("true"));
+    environment.insert(QStringLiteral("QUORVEL_CONTROL_SOCKET"), _socketPath);
+    environment.insert(QStringLiteral("QUORVEL_TEST_CLOCK"), _clock);
+    environment.insert(QStringLiteral("QUORVEL_TEST_EXTENSION_PORT"), QString::number(_port));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), _dataHome);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_dataHome).filePath(QStringLiteral("config")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    _process->setProcessEnvironment(environment);
+    _process->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(_process.get(), &QProcess::readyRead, [this] { _printed += _process->readAll(); });
+    _process->start();
+    if (!_process->waitForStarted(10000))
+        return false;
+    return _connect(20000);
+}
+
+bool ProgramDriver::_connect(int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            if (!running())
+                return true;
+            auto socket = std::make_unique<QLocalSocket>();
+            socket->connectToServer(_socketPath);
+            if (!socket->waitForConnected(200))
+                return false;
+            _control = std::move(socket);
+            return true;
+        },
+        timeoutMs) &&
+           _control != nullptr;
+}
+
+void ProgramDriver::kill()
+{
+    if (_process && _process->state() != QProcess::NotRunning) {
+        ::kill(pid_t(_process->processId()), SIGKILL);
+        _process->waitForFinished(5000);
+    }
+    _control.reset();
+}
+
+int ProgramDriver::waitForExit(int timeoutMs)
+{
+    if (!_process)
+        return -1;
+    waitUntil([&] { return !running(); }, timeoutMs);
+    return running() ? -1 : _process->exitCode();
+}
+
+bool ProgramDriver::running() const
+{
+    return _process && _process->state() != QProcess::NotRunning;
+}
+
+QString ProgramDriver::output() const
+{
+    return QString::fromUtf8(_printed);
+}
+
+ProgramDriver::Json ProgramDriver::send(const Json& request)
+{
+    if (!_control || _control->state() != QLocalSocket::ConnectedState)
+        return Json{{"ok", false}, {"error", "not connected"}};
+    _control->write(QByteArray::fromStdString(request.dump()) + '\n');
+    _control->flush();
+    QByteArray line;
+    waitUntil(
+        [&] {
+            if (_control->canReadLine()) {
+                line = _control->readLine();
+                return true;
+            }
+            return _control->state() != QLocalSocket::ConnectedState;
+        },
+        10000);
+    const Json reply = Json::parse(line.toStdString(), nullptr, false);
+    return reply.is_object() ? reply : Json{{"ok", false}, {"error", "no answer"}};
+}
+
+bool ProgramDriver::click(const QString& name)
+{
+    return send({{"do", "click"}, {"name", name.toStdString()}}).value("ok", false);
+}
+
+bool ProgramDriver::type(const QString& name, const QString& text)
+{
+    return send({{"do", "type"}, {"name", name.toStdString()}, {"text", text.toStdString()}}).value("ok", false);
+}
+
+bool ProgramDriver::key(const QString& sequence)
+{
+    return send({{"do", "key"}, {"key", sequence.toStdString()}}).value("ok", false);
+}
+
+QString ProgramDriver::text(const QString& name)
+{
+    return QString::fromStdString(send({{"do", "read"}, {"name", name.toStdString()}}).value("text", ""));
+}
+
+bool ProgramDriver::visible(const QString& name)
+{
+    return send({{"do", "read"}, {"name", name.toStdString()}}).value("visible", false);
+}
+
+bool ProgramDriver::enabled(const QString& name)
+{
+    return send({{"do", "read"}, {"name", name.toStdString()}}).value("enabled", false);
+}
+
+ProgramDriver::Json ProgramDriver::windows()
+{
+    return send({{"do", "windows"}}).value("windows", Json::array());
+}
+
+bool ProgramDriver::grab(const QString& path)
+{
+    return send({{"do", "grab"}, {"path", path.toStdString()}}).value("ok", false);
+}
+
+bool ProgramDriver::waitFor(const std::function<bool()>& predicate, int timeoutMs)
+{
+    return waitUntil([&] { return predicate() || !running(); }, timeoutMs) && running() && predicate();
+}
+
+bool ProgramDriver::waitForVisible(const QString& name, int timeoutMs)
+{
+    return waitFor([&] { return visible(name); }, timeoutMs);
+}
