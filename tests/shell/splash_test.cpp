@@ -1,7 +1,13 @@
 // The splash on a driver the test moves by hand: no test waits for its timers.
 #include "app/splash_screen.h"
 #include "app/splash_timeline.h"
+#include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+
+#include "support/screenshot_compare.h"
+
+#include <QApplication>
+#include <QPropertyAnimation>
 
 #include <QTest>
 
@@ -142,4 +148,19 @@ TEST(SplashScreen, FramesDoNothingWhileItIsNotShown)
     splash.widget->hide();
     splash.driver->advanceTo(500);
     EXPECT_EQ(splash.widget->elapsed(), 0);
+}
+
+TEST(SplashScreen, LooksAsDrawnInBothThemes)
+{
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    for (const auto& [theme, name] : {std::pair{AppTheme::light(), "splash_light"}, {AppTheme::dark(), "splash_dark"}}) {
+        theme.apply(app);
+        Splash splash;
+        // Fully faded in, between two blinks, with the smoothing done.
+        splash.driver->advanceTo(14 * splash_timeline::frameMs);
+        for (auto* smoothing : splash.widget->findChildren<QPropertyAnimation*>())
+            smoothing->setCurrentTime(smoothing->duration());
+        EXPECT_TRUE(matchesScreenshot(splash.widget->grab().toImage(), QString::fromLatin1(name))) << name;
+    }
+    AppTheme::dark().apply(app);
 }
