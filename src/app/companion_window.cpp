@@ -1,6 +1,6 @@
 #include "app/companion_window.h"
 
-#include "app/taskbar_entry.h"
+#include "app/window_states.h"
 #include "core/log.h"
 
 #include <QCursor>
@@ -76,7 +76,7 @@ void CompanionWindow::_makeCard(QWidget& window, QPoint at)
     // The card has no frame: place its contents, not a frame remembered from
     // the decorated window it was.
     window.setGeometry(QRect(at, cardSize));
-    setShownInTaskbar(window, false);
+    applyWindowStates(window, false);
     window.show();
 }
 
@@ -86,7 +86,7 @@ void CompanionWindow::_makeNormal(QWidget& window, Qt::WindowFlags extra)
     window.setAttribute(Qt::WA_ShowWithoutActivating, false);
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setShownInTaskbar(window, true);
+    applyWindowStates(window, true);
 }
 
 void CompanionWindow::_centre(QWidget& window) const

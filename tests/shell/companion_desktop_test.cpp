@@ -89,8 +89,8 @@ TEST_F(OnTheDesktop, TheCardSitsInTheCornerAboveOthersAndOutOfTheTaskbar)
 
     companion.suspend();
     EXPECT_TRUE(waitUntil([&] { return geometry().size() == CompanionWindow::suspendedSize; }));
-    EXPECT_TRUE(waitUntil([&] { return !inState("_NET_WM_STATE_SKIP_TASKBAR"); })) << "back in the taskbar";
-    EXPECT_TRUE(inState("_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(waitUntil([&] { return !inState("_NET_WM_STATE_SKIP_TASKBAR") && inState("_NET_WM_STATE_ABOVE"); }))
+        << "back in the taskbar, still above the others";
 
     companion.resume();
     EXPECT_TRUE(settlesAt(cornerCard));

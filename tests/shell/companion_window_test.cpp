@@ -65,14 +65,15 @@ TEST(CompanionWindow, AMovedCardComesBackWhereItWasLeftUntilTheSessionEnds)
     QWidget window;
     CompanionWindow companion(&window);
     companion.enter();
-    window.move(300, 200);
+    const QRect dragged(QPoint(300, 200), CompanionWindow::cardSize);
+    window.setGeometry(dragged);
     companion.suspend();
     companion.resume();
-    EXPECT_EQ(window.pos(), QPoint(300, 200));
+    EXPECT_EQ(window.geometry(), dragged);
     companion.leave({});
     EXPECT_FALSE(companion.cornerPosition());
     companion.enter();
-    EXPECT_NE(window.pos(), QPoint(300, 200));
+    EXPECT_NE(window.geometry(), dragged);
 }
 
 TEST(CompanionWindow, AFailedTransitionIsLoggedAndTheNextOneStillRuns)

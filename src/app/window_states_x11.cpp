@@ -1,4 +1,4 @@
-#include "app/taskbar_entry.h"
+#include "app/window_states.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -22,7 +22,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 }
 
 struct Atoms {
-    xcb_atom_t state, skipTaskbar, skipPager;
+    xcb_atom_t state, skipTaskbar, skipPager, above;
 };
 
 // A window that is not mapped is described by its property, which the
@@ -51,16 +51,17 @@ void writeState(xcb_connection_t* connection, xcb_window_t id, const Atoms& atom
 }
 
 // A mapped window is changed by asking the window manager.
-void askManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t id, const Atoms& atoms, bool shown)
+void askManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t id, xcb_atom_t state, bool on,
+                xcb_atom_t first, xcb_atom_t second)
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
-    message.type = atoms.state;
-    message.data.data32[0] = shown ? 0 : 1; // remove : add
-    message.data.data32[1] = atoms.skipTaskbar;
-    message.data.data32[2] = atoms.skipPager;
+    message.type = state;
+    message.data.data32[0] = on ? 1 : 0; // add : remove
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
     message.data.data32[3] = 1; // from an application
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -68,7 +69,8 @@ void askManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t id
 }
 
 // The window manager forgets the states of a window it unmaps, and it may do
-// so after the property was written: ask again once the window is on screen.
+// so after the toolkit and this file wrote them: ask again once the window is
+// on screen.
 class AskWhenExposed : public QObject {
 public:
     AskWhenExposed(QWindow* window, std::function<void()> ask) : QObject(window), _ask(std::move(ask))
@@ -92,7 +94,7 @@ private:
 
 } // namespace
 
-void setShownInTaskbar(QWidget& window, bool shown)
+void applyWindowStates(QWidget& window, bool shownInTaskbar)
 {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
@@ -104,14 +106,17 @@ void setShownInTaskbar(QWidget& window, bool shown)
     QWindow* handle = window.windowHandle();
     const auto id = xcb_window_t(handle->winId());
     const Atoms atoms{atom(connection, "_NET_WM_STATE"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                      atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+                      atom(connection, "_NET_WM_STATE_SKIP_PAGER"), atom(connection, "_NET_WM_STATE_ABOVE")};
+    const bool above = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 
-    writeState(connection, id, atoms, shown);
+    writeState(connection, id, atoms, shownInTaskbar);
     for (AskWhenExposed* earlier : handle->findChildren<AskWhenExposed*>(Qt::FindDirectChildrenOnly))
         delete earlier;
-    new AskWhenExposed(handle, [connection, root, handle, atoms, shown] {
-        askManager(connection, root, xcb_window_t(handle->winId()), atoms, shown);
+    new AskWhenExposed(handle, [connection, root, handle, atoms, shownInTaskbar, above] {
+        const auto mapped = xcb_window_t(handle->winId());
+        askManager(connection, root, mapped, atoms.state, !shownInTaskbar, atoms.skipTaskbar, atoms.skipPager);
+        askManager(connection, root, mapped, atoms.state, above, atoms.above, XCB_ATOM_NONE);
         xcb_flush(connection);
     });
     xcb_flush(connection);
