@@ -14,6 +14,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QRgb heartColour = 0xFFE5484D;
@@ -101,19 +103,14 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
 
     // The picture and its eyelids are a layer of their own: a blink repaints
     // only the lids.
-    auto* picture = new QLabel(_content);
-    picture->setObjectName(QStringLiteral("splashPicture"));
-    picture->setAccessibleName(QStringLiteral("Nubbo"));
-    picture->setFixedSize(pictureSide, pictureSide);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap art = QPixmap(_picture).scaled(QSize(pictureSide, pictureSide) * ratio, Qt::KeepAspectRatio,
-                                           Qt::SmoothTransformation);
-    art.setDevicePixelRatio(ratio);
-    picture->setPixmap(art);
-    _eyelids = new EyelidView(picture);
+    _art = QPixmap(_picture);
+    _pictureLabel = new QLabel(_content);
+    _pictureLabel->setObjectName(QStringLiteral("splashPicture"));
+    _pictureLabel->setAccessibleName(QStringLiteral("Nubbo"));
+    _eyelids = new EyelidView(_pictureLabel);
     _eyelids->setObjectName(QStringLiteral("splashEyelids"));
-    _eyelids->setGeometry(0, 0, pictureSide, pictureSide);
-    column->addWidget(picture, 0, Qt::AlignHCenter);
+    _setPictureSide(pictureSide);
+    column->addWidget(_pictureLabel, 0, Qt::AlignHCenter);
 
     auto* name = text(QStringLiteral("Quorvel"), "splashTitle", _content);
     QFont title = AppTheme::font(TextStyle::headlineSmall);
@@ -142,6 +139,8 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
     column->addWidget(artBy);
 
     auto* outer = new QVBoxLayout(this);
+    // The card is only 230 wide: the credits need every pixel of it.
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->addStretch();
     outer->addWidget(_content, 0, Qt::AlignHCenter);
     outer->addStretch();
@@ -156,6 +155,28 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
 }
 
 SplashScreen::~SplashScreen() = default;
+
+void SplashScreen::_setPictureSide(int side)
+{
+    if (_pictureLabel->width() == side && !_pictureLabel->pixmap().isNull())
+        return;
+    _pictureLabel->setFixedSize(side, side);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap art = _art.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    art.setDevicePixelRatio(ratio);
+    _pictureLabel->setPixmap(art);
+    _eyelids->setGeometry(0, 0, side, side);
+}
+
+void SplashScreen::resizeEvent(QResizeEvent* event)
+{
+    // A resumed session may turn the window into the small card while the
+    // splash still shows: the picture gives way so the words stay readable.
+    const int words = _content->sizeHint().height() - _pictureLabel->height();
+    const int room = std::min(width() - 2 * minimumMargin, height() - words - 2 * minimumMargin);
+    _setPictureSide(std::clamp(room, minimumPictureSide, int(pictureSide)));
+    QWidget::resizeEvent(event);
+}
 
 double SplashScreen::blink() const
 {

@@ -3,6 +3,7 @@
 #include "app/splash_driver.h"
 #include "core/clock.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +22,9 @@ class SplashScreen : public QWidget {
 public:
     static constexpr int pictureSide = 260;
     static constexpr int smoothingMs = 120;
+    // In a window too small for the whole picture (the companion card).
+    static constexpr int minimumPictureSide = 80;
+    static constexpr int minimumMargin = 8;
 
     // The clock picks the picture by season only.
     SplashScreen(std::function<void()> done, const Clock& clock = SystemClock::instance(),
@@ -44,9 +48,11 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _frame();
+    void _setPictureSide(int side);
 
     std::function<void()> _done;
     std::unique_ptr<SplashDriver> _driver;
@@ -55,7 +61,9 @@ private:
     double _opacity = 0;
     bool _finished = false;
     bool _painted = false;
+    QPixmap _art;
     QWidget* _content = nullptr;
+    QLabel* _pictureLabel = nullptr;
     EyelidView* _eyelids = nullptr;
     QGraphicsOpacityEffect* _fade = nullptr;
     QPropertyAnimation* _smoothing = nullptr;

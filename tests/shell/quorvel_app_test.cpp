@@ -280,6 +280,8 @@ TEST_F(ShellFixture, AResumedSessionShowsTheSplashFirstThenTheCard)
     ASSERT_NE(root.splash(), nullptr) << "the splash stays until it is over";
     EXPECT_TRUE(root.splash()->isVisible());
     EXPECT_FALSE(root.screenId().has_value());
+    auto* picture = root.splash()->findChild<QWidget*>(QStringLiteral("splashPicture"));
+    EXPECT_LT(picture->height() + 60, window->height()) << "the picture gives way to the words in the card";
     EXPECT_TRUE(app->shortcutsOn());
 
     root.splash()->finish();
