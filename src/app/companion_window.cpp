@@ -76,8 +76,9 @@ void CompanionWindow::_makeCard(QWidget& window, QPoint at)
     // The card has no frame: place its contents, not a frame remembered from
     // the decorated window it was.
     window.setGeometry(QRect(at, cardSize));
-    applyWindowStates(window, false);
     window.show();
+    // Once shown, the native window is the one that stays.
+    applyWindowStates(window, false);
 }
 
 void CompanionWindow::_makeNormal(QWidget& window, Qt::WindowFlags extra)
@@ -86,7 +87,6 @@ void CompanionWindow::_makeNormal(QWidget& window, Qt::WindowFlags extra)
     window.setAttribute(Qt::WA_ShowWithoutActivating, false);
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    applyWindowStates(window, true);
 }
 
 void CompanionWindow::_centre(QWidget& window) const
@@ -127,6 +127,7 @@ void CompanionWindow::suspend(Done done)
             window.resize(suspendedSize);
             _centre(window);
             window.show();
+            applyWindowStates(window, true);
             window.raise();
             window.activateWindow();
         },
@@ -163,6 +164,7 @@ void CompanionWindow::leave(Done done)
             window.resize(mainSize);
             _centre(window);
             window.show();
+            applyWindowStates(window, true);
             window.raise();
             window.activateWindow();
             _notify();

@@ -69,8 +69,8 @@ void askManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t id
 }
 
 // The window manager forgets the states of a window it unmaps, and it may do
-// so after the toolkit and this file wrote them: ask again once the window is
-// on screen.
+// so after the toolkit and this file wrote them: ask again each time the
+// window comes on screen, until other states are wanted.
 class AskWhenExposed : public QObject {
 public:
     AskWhenExposed(QWindow* window, std::function<void()> ask) : QObject(window), _ask(std::move(ask))
@@ -81,10 +81,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
             _ask();
-            deleteLater();
-        }
         return false;
     }
 
