@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int askAgainMs = 250;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
@@ -81,8 +84,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             _ask();
+            // An expose left over from before the window was hidden comes
+            // before the manager has taken the window again: ask once more.
+            QTimer::singleShot(askAgainMs, this, _ask);
+        }
         return false;
     }
 
