@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
-# Whole-process figures: time from exec to the main window being mapped, and
-# the idle program's resident memory. Needs a display (./test --bench gives one).
+# Whole-process figures: time from exec to the main window being mapped and to
+# the splash's first frame being painted, and the idle program's resident
+# memory. Needs a display (./test --bench gives one). The program runs as a
+# test run, which reports its first splash frame on standard output (and keeps
+# the webcam and the phone link off).
 set -euo pipefail
 binary="${1:?usage: startup.sh path/to/quorvel}"
 runs=5
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
-times=()
+mapped=()
+painted=()
 for _ in $(seq 1 $runs); do
+  output="$home/output"
+  : >"$output"
   start=$(date +%s%N)
-  XDG_DATA_HOME="$home" "$binary" >/dev/null 2>&1 &
+  QUORVEL_TEST=true XDG_DATA_HOME="$home" HOME="$home" "$binary" >"$output" 2>&1 </dev/null &
   pid=$!
-  until xwininfo -name Quorvel 2>/dev/null | grep -q "IsViewable"; do sleep 0.002; done
-  end=$(date +%s%N)
-  times+=($(( (end - start) / 1000000 )))
+  shown=""
+  frame=""
+  until [[ -n "$shown" && -n "$frame" ]]; do
+    if [[ -z "$shown" ]] && xwininfo -name Quorvel 2>/dev/null | grep -q "IsViewable"; then shown=$(date +%s%N); fi
+    if [[ -z "$frame" ]] && grep -q "splash shown" "$output"; then frame=$(date +%s%N); fi
+    sleep 0.002
+  done
+  mapped+=($(( (shown - start) / 1000000 )))
+  painted+=($(( (frame - start) / 1000000 )))
   sleep 2
   rss_kb=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
   kill "$pid"; wait "$pid" 2>/dev/null || true
 done
-sorted=($(printf '%s\n' "${times[@]}" | sort -n))
-echo "startup to window shown: median ${sorted[$((runs / 2))]} ms (runs: ${times[*]})"
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+echo "startup to window shown: median $(median "${mapped[@]}") ms (runs: ${mapped[*]})"
+echo "startup to first splash frame: median $(median "${painted[@]}") ms (runs: ${painted[*]})"
 echo "idle resident memory: $((rss_kb / 1024)) MB"

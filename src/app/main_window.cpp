@@ -9,6 +9,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quorvel"));
     setMinimumSize(minimumSizeHint_);
+    // The same window becomes the companion card, whose corners show the desktop through.
+    setAttribute(Qt::WA_TranslucentBackground);
     resize(defaultSize);
 }
 

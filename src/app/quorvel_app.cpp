@@ -1,34 +1,97 @@
 #include "app/quorvel_app.h"
 
+#include "app/companion_window.h"
 #include "app/main_window.h"
+#include "app/native_host.h"
+#include "app/root_view.h"
 #include "app/service_container.h"
+#include "core/log.h"
 #include "data/store.h"
+#include "features/agent/agent_mood.h"
 #include "services/browser/extension_link.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 
-QuorvelApp::QuorvelApp(ServiceContainer& services, MainWindow& window) : _services(services), _window(window)
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Runs `flow`, and on an error logs it and runs `cleanUp`, so a failed dialog
+// never leaves a flag set or the window grown.
+void guarded(const char* what, const std::function<void()>& flow, const std::function<void()>& cleanUp)
 {
-    _placeholder = new QLabel(&_window);
-    _placeholder->setObjectName(QStringLiteral("rootPlaceholder"));
-    _placeholder->setAlignment(Qt::AlignCenter);
-    _window.setCentralWidget(_placeholder);
-    _window.setCloseHandler([this] { _onCloseRequested(); });
+    try {
+        flow();
+    } catch (const std::exception& error) {
+        logLine(QLatin1String(what) + QString::fromUtf8(error.what()));
+        cleanUp();
+    }
+}
+
+// A callback that acts only the first time, whichever way out comes first.
+std::function<void()> once(std::function<void()> action)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(action));
+    return [pending] {
+        if (*pending)
+            std::exchange(*pending, {})();
+    };
+}
+
+} // namespace
+
+QuorvelApp::QuorvelApp(ServiceContainer& services, MainWindow& window, NativeHost* host, ShellDialogs dialogs)
+    : _services(services), _window(window), _host(host), _dialogs(std::move(dialogs))
+{
+    RootActions actions{
+        .onObjectives = [this] { _showSessionControl(true); },
+        .onPause = [this] { _showSessionControl(false); },
+        .onClose = [this] { _closeWindow(false); },
+    };
+    // The splash is the window's first frame, before any service exists.
+    _root = new RootView(ScreenContext{_services, _values}, std::move(actions), _services.clock(), &_window);
+    _window.setCentralWidget(_root);
+}
+
+QuorvelApp::~QuorvelApp()
+{
+    dispose();
 }
 
 void QuorvelApp::start()
 {
     _services.extensionLink().start();
     WorkspaceGuard& guard = _services.workspaceGuard();
+    guard.mayAsk = [this] { return !_controlOpen && !_closing; };
     _services.agentMemory();
-    FocusSession& session = _services.focusSession();
+    CompanionWindow& companion = _services.companionWindow();
+    guard.askUser = [this](const Intruder& intruder, WorkspaceGuard::AnswerDone done) {
+        _askAboutIntruder(intruder, std::move(done));
+    };
+    _session = &_services.focusSession();
+    connect(_session, &FocusSession::changed, this, &QuorvelApp::_syncShortcuts);
+
+    qApp->installEventFilter(this);
+    _window.setCloseHandler([this] { _closeWindow(false); });
+    if (_host) {
+        connect(_host, &NativeHost::exitRequested, this, [this] { _closeWindow(true); });
+        connect(_host, &NativeHost::openRequested, this, &QuorvelApp::_openWindow);
+        connect(_host, &NativeHost::objectivesRequested, this, [this] { _showSessionControl(true); });
+        connect(_host, &NativeHost::pauseRequested, this, [this] { _showSessionControl(false); });
+    }
+
+    FocusSession& session = *_session;
     // What the user argued onto the list, or a pass they spent, is in the row at once.
     guard.onPassGranted = [&session](const WorkItem&, int) { session.saveWorkspace(); };
     guard.onKept = [&session](const WorkItem&, const QString&) { session.saveWorkspace(); };
-    connect(&session, &FocusSession::changed, this, &QuorvelApp::_showPhase);
+
+    _root->watch(session, companion);
     const auto live = _services.store().liveSession();
     // The director hooks itself to the session, the guard and the webcam before anything happens.
     _services.nubboDirector();
@@ -36,17 +99,230 @@ void QuorvelApp::start()
         session.resume(*live);
     else
         _services.phoneLink().clearLeftover();
-    _showPhase();
+    _syncShortcuts();
 }
 
-void QuorvelApp::_showPhase()
+void QuorvelApp::dispose()
 {
-    static const char* const names[] = {"Ready when you are.", "Getting ready…", "Locked in.", "Done."};
-    _placeholder->setText(QString::fromUtf8(names[int(_services.focusSession().phase())]));
+    if (_disposed)
+        return;
+    _disposed = true;
+    if (_session) {
+        disconnect(_session, nullptr, this, nullptr);
+        WorkspaceGuard& guard = _services.workspaceGuard();
+        guard.mayAsk = {};
+        guard.askUser = {};
+        guard.onPassGranted = {};
+        guard.onKept = {};
+    }
+    qApp->removeEventFilter(this);
+    _window.setCloseHandler({});
+    if (NativeHost* host = _host) {
+        disconnect(host, nullptr, this, nullptr);
+        _switchShortcutsOff(*host);
+    }
 }
 
-void QuorvelApp::_onCloseRequested()
+QWidget* QuorvelApp::_page() const
 {
-    // The close button never ends the program; outside a tray it minimises.
-    _window.showMinimized();
+    return _root ? &_window : nullptr;
+}
+
+void QuorvelApp::_syncShortcuts()
+{
+    const bool on = _session && _session->phase() == FocusPhase::locked;
+    if (on == _shortcutsOn)
+        return;
+    _shortcutsOn = on;
+    if (NativeHost* host = _host; !on && host)
+        _switchShortcutsOff(*host);
+}
+
+void QuorvelApp::_switchShortcutsOff(NativeHost& host)
+{
+    guarded("Could not register Quorvel shortcuts: ", [&host] { host.setShortcutsEnabled(false); }, [] {});
+}
+
+bool QuorvelApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!_shortcutsOn || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+    if (key->isAutoRepeat() || held != Qt::ControlModifier)
+        return QObject::eventFilter(watched, event);
+    if (key->key() == Qt::Key_O) {
+        _showSessionControl(true);
+        return true;
+    }
+    if (key->key() == Qt::Key_P) {
+        _showSessionControl(false);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QuorvelApp::_withFullWindow(std::function<void(std::function<void()> back)> flow)
+{
+    CompanionWindow& companion = _services.companionWindow();
+    const bool wasCompact = companion.compact();
+    companion.suspend([this, wasCompact, flow = std::move(flow)] {
+        flow([this, wasCompact] {
+            if (wasCompact)
+                _services.companionWindow().resume();
+        });
+    });
+}
+
+void QuorvelApp::_showSessionControl(bool objectives)
+{
+    if (!_session || _session->phase() != FocusPhase::locked || _controlOpen || _closing ||
+        _services.workspaceGuard().asking())
+        return;
+    // Another dialog is showing on top of the screens.
+    if (!_page() || QApplication::activeModalWidget())
+        return;
+    if (!objectives && _session->paused()) {
+        _session->resumeTimer();
+        return;
+    }
+    _controlOpen = true;
+    _withFullWindow([this, objectives](std::function<void()> back) {
+        const auto finish = once([this, back = std::move(back)] {
+            back();
+            _controlOpen = false;
+        });
+        guarded(
+            "Session control failed: ",
+            [this, objectives, finish] {
+                QWidget* page = _page();
+                if (!page || _session->phase() != FocusPhase::locked) {
+                    finish();
+                } else if (objectives) {
+                    _dialogs.showSessionObjectives(page, _session->objectives(), finish);
+                } else {
+                    _dialogs.askPauseReason(page, [this, finish](std::optional<QString> reason) {
+                        if (reason && _session->phase() == FocusPhase::locked)
+                            _session->pause(*reason);
+                        finish();
+                    });
+                }
+            },
+            finish);
+    });
+}
+
+void QuorvelApp::_askAboutIntruder(const Intruder& intruder, WorkspaceGuard::AnswerDone done)
+{
+    auto answer = std::make_shared<WorkspaceGuard::AnswerDone>(std::move(done));
+    _withFullWindow([this, intruder, answer](std::function<void()> back) {
+        const auto reply = [answer, back = std::move(back)](std::optional<PermissionAnswer> result) {
+            back();
+            if (*answer)
+                std::exchange(*answer, {})(result);
+        };
+        guarded(
+            "Could not ask about an intruder: ",
+            [this, &intruder, reply] {
+                QWidget* page = _page();
+                if (!page) {
+                    reply(std::nullopt);
+                    return;
+                }
+                WorkspaceGuard& guard = _services.workspaceGuard();
+                _dialogs.askAboutIntruder(page, intruder, _services.agentMemory(), guard.passesLeft(), reply);
+            },
+            [reply] { reply(std::nullopt); });
+    });
+}
+
+void QuorvelApp::_closeWindow(bool exit)
+{
+    if (_closing)
+        return;
+    _closing = true;
+    const auto finish = [this] { _closing = false; };
+    if (!_session || _session->phase() != FocusPhase::locked) {
+        guarded("Could not close the window: ", [this, exit] { _putAway(exit); }, [] {});
+        finish();
+        return;
+    }
+    if (!_page()) {
+        finish();
+        return;
+    }
+    if (exit) {
+        _window.show();
+        _window.raise();
+        _window.activateWindow();
+    }
+    _withFullWindow([this, exit, finish](std::function<void()> back) {
+        const auto restore = once([back, finish] {
+            back();
+            finish();
+        });
+        guarded(
+            "Could not close the window: ",
+            [this, exit, finish, restore] {
+                QWidget* page = _page();
+                if (!page) {
+                    finish();
+                    return;
+                }
+                if (_session->phase() != FocusPhase::locked) {
+                    _putAway(exit);
+                    finish();
+                    return;
+                }
+                // The gate is asked on the first page: whatever was open above it goes.
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                        dialog->reject();
+                }
+                _dialogs.leaveThroughQuitGate(page, *_session, [this, exit, finish, restore](bool ended) {
+                    if (!ended) {
+                        restore();
+                        return;
+                    }
+                    guarded("Could not close the window: ", [this, exit] { _putAway(exit); }, [] {});
+                    finish();
+                });
+            },
+            restore);
+    });
+}
+
+void QuorvelApp::_putAway(bool exit)
+{
+    if (exit) {
+        _window.hide();
+        QCoreApplication::quit();
+        return;
+    }
+    bool tray = false;
+    if (NativeHost* host = _host) {
+        try {
+            tray = host->ensureIcon();
+        } catch (const std::exception& error) {
+            logLine(QStringLiteral("Could not add the Quorvel tray icon: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    if (tray)
+        _window.hide();
+    else
+        _window.showMinimized();
+}
+
+void QuorvelApp::_openWindow()
+{
+    CompanionWindow& companion = _services.companionWindow();
+    // The card itself is showing; the full window is what the user asked for.
+    if (companion.compact()) {
+        companion.suspend();
+        return;
+    }
+    _window.showNormal();
+    _window.raise();
+    _window.activateWindow();
 }

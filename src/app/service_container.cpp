@@ -1,5 +1,6 @@
 #include "app/service_container.h"
 
+#include "app/companion_window.h"
 #include "build_settings.h"
 #include "core/test_run.h"
 #include "data/journal.h"
@@ -18,6 +19,8 @@
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
+
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -74,7 +77,7 @@ ExtensionLink& ServiceContainer::extensionLink()
 WorkspaceGuard& ServiceContainer::workspaceGuard()
 {
     if (!_workspaceGuard)
-        _workspaceGuard = std::make_unique<WorkspaceGuard>(extensionLink(), _clock);
+        _workspaceGuard = std::make_unique<WorkspaceGuard>(extensionLink(), _clock, _options.guardDesktop);
     return *_workspaceGuard;
 }
 
@@ -104,6 +107,18 @@ PhoneLink& ServiceContainer::phoneLink()
     return *_phoneLink;
 }
 
+void ServiceContainer::setMainWindow(QWidget& window)
+{
+    _window = &window;
+}
+
+CompanionWindow& ServiceContainer::companionWindow()
+{
+    if (!_companionWindow)
+        _companionWindow = std::make_unique<CompanionWindow>(_window);
+    return *_companionWindow;
+}
+
 FocusSession& ServiceContainer::focusSession()
 {
     if (!_focusSession) {
@@ -114,6 +129,7 @@ FocusSession& ServiceContainer::focusSession()
             .guard = &workspaceGuard(),
             .camera = &camera(),
             .phone = &phoneLink(),
+            .companion = &companionWindow(),
             .journal = &journal(),
             .notify = [](const QString& text) { notify(text); },
         });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/workspace/workspace_guard.h"
+
+#include <QPointer>
 #include <QtGlobal>
 
 #include <memory>
@@ -7,6 +10,8 @@
 
 class AgentMemory;
 class Clock;
+class CompanionWindow;
+class QWidget;
 class MoodForwarder;
 class NubboDirector;
 class NubboVoice;
@@ -28,6 +33,8 @@ public:
     // Fixed ports are parameters so tests can run side by side.
     struct Options {
         quint16 extensionPort = 8756;
+        // What the guard sees of the desktop; empty is this desktop's own.
+        GuardDesktop guardDesktop = {};
     };
 
     explicit ServiceContainer(const Clock& clock, Options options);
@@ -37,6 +44,8 @@ public:
 
     void overrideStore(Store& store) { _store = &store; }
     void overrideJournal(Journal& journal) { _journal = &journal; }
+    // The program's one window, which the companion window reshapes.
+    void setMainWindow(QWidget& window);
 
     const Clock& clock() const { return _clock; }
     // Throw std::logic_error when start-up gave no override.
@@ -51,6 +60,8 @@ public:
     FaceMonitorService& camera();
     // Publishes nothing in a test run: it is built without a transport then.
     PhoneLink& phoneLink();
+    // Without a main window its transitions fail with a log line.
+    CompanionWindow& companionWindow();
     FocusSession& focusSession();
     AgentMemory& agentMemory();
     NubboVoice& nubboVoice();
@@ -62,12 +73,14 @@ private:
     Options _options;
     Store* _store = nullptr;
     Journal* _journal = nullptr;
+    QPointer<QWidget> _window;
     std::unique_ptr<Settings> _settings;
     std::optional<bool> _darkMode;
     std::unique_ptr<ExtensionLink> _extensionLink;
     std::unique_ptr<WorkspaceGuard> _workspaceGuard;
     std::unique_ptr<FaceMonitorService> _camera;
     std::unique_ptr<PhoneLink> _phoneLink;
+    std::unique_ptr<CompanionWindow> _companionWindow;
     std::unique_ptr<FocusSession> _focusSession;
     // Declared last, so they go first: the director lets go of the guard's and
     // the webcam monitor's callbacks when it is destroyed.

@@ -1,0 +1,1 @@
+quorvel_bench(bench_shell SOURCES shell_bench.cpp LIBS quorvel_ui)

@@ -1,0 +1,179 @@
+#include "app/companion_window.h"
+
+#include "app/window_states.h"
+#include "core/log.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr Qt::WindowFlags cardFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+} // namespace
+
+CompanionWindow::CompanionWindow(QWidget* window, QObject* parent) : QObject(parent), _target(window) {}
+
+QPoint CompanionWindow::startCorner(std::optional<QSize> visibleSize)
+{
+    const QSize display = visibleSize && !visibleSize->isEmpty() ? *visibleSize : fallbackDisplay;
+    return {std::max(cornerGap, display.width() - cardSize.width() - cornerGap),
+            std::max(cornerGap, display.height() - cardSize.height() - cornerGap)};
+}
+
+QPoint CompanionWindow::_startCorner() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return startCorner(screen ? std::optional(screen->availableGeometry().size()) : std::nullopt);
+}
+
+void CompanionWindow::_notify()
+{
+    _notified = true;
+    emit changed();
+}
+
+QWidget& CompanionWindow::_window() const
+{
+    if (!_target)
+        throw std::runtime_error("the window is gone");
+    return *_target;
+}
+
+void CompanionWindow::_move(std::function<void()> step, Done done)
+{
+    _transitions.add([this, step = std::move(step), done = std::move(done)](const StepChain::Done& next) {
+        const bool wasActive = _active;
+        const bool wasSuspended = _suspended;
+        _notified = false;
+        try {
+            step();
+        } catch (const std::exception& error) {
+            logLine(QStringLiteral("Quorvel window transition failed: ") + QString::fromUtf8(error.what()));
+            // The flags changed stay changed; the root must still see them.
+            if (!_notified && (_active != wasActive || _suspended != wasSuspended))
+                _notify();
+        }
+        next();
+        if (done)
+            done();
+    });
+}
+
+void CompanionWindow::_makeCard(QWidget& window, QPoint at)
+{
+    window.setWindowFlags(cardFlags);
+    window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window.setMinimumSize(0, 0);
+    window.setFixedSize(cardSize);
+    // The card has no frame: place its contents, not a frame remembered from
+    // the decorated window it was.
+    window.setGeometry(QRect(at, cardSize));
+    window.show();
+    // Once shown, the native window is the one that stays.
+    applyWindowStates(window, false);
+}
+
+void CompanionWindow::_makeNormal(QWidget& window, Qt::WindowFlags extra)
+{
+    window.setWindowFlags(Qt::Window | extra);
+    window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void CompanionWindow::_centre(QWidget& window) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        window.move(screen->availableGeometry().center() - QPoint(window.width() / 2, window.height() / 2));
+}
+
+void CompanionWindow::enter(Done done)
+{
+    _move(
+        [this] {
+            if (_active)
+                return;
+            _active = true;
+            _suspended = false;
+            _makeCard(_window(), _startCorner());
+            _notify();
+        },
+        std::move(done));
+}
+
+void CompanionWindow::suspend(Done done)
+{
+    _move(
+        [this] {
+            if (!_active || _suspended)
+                return;
+            _suspended = true;
+            // The root shows the session screen before the window grows.
+            _notify();
+            QWidget& window = _window();
+            _cornerPosition = window.geometry().topLeft();
+            _makeNormal(window, Qt::WindowStaysOnTopHint);
+            window.resize(suspendedSize);
+            _centre(window);
+            window.show();
+            applyWindowStates(window, true);
+            window.raise();
+            window.activateWindow();
+        },
+        std::move(done));
+}
+
+void CompanionWindow::resume(Done done)
+{
+    _move(
+        [this] {
+            if (!_active || !_suspended)
+                return;
+            _suspended = false;
+            QWidget& window = _window();
+            window.hide();
+            _notify();
+            _makeCard(window, _cornerPosition.value_or(_startCorner()));
+        },
+        std::move(done));
+}
+
+void CompanionWindow::leave(Done done)
+{
+    _move(
+        [this] {
+            if (!_active)
+                return;
+            _active = false;
+            _suspended = false;
+            _cornerPosition.reset();
+            QWidget& window = _window();
+            _makeNormal(window, {});
+            window.setMinimumSize(mainMinimumSize);
+            window.resize(mainSize);
+            _centre(window);
+            window.show();
+            applyWindowStates(window, true);
+            window.raise();
+            window.activateWindow();
+            _notify();
+        },
+        std::move(done));
+}
+
+void CompanionWindow::startDrag()
+{
+    if (_target && _target->windowHandle())
+        _target->windowHandle()->startSystemMove();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/step_chain.h"
+#include "services/session/session_collaborators.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// While a session is locked the program's one window is a small frameless
+// card floating in the bottom-right corner. When the user needs the full
+// program it grows back for a while (suspended) and then returns to where the
+// card was. Transitions run strictly one after another and re-check their
+// flags when they run, so a burst of requests is applied in order.
+class CompanionWindow : public QObject, public SessionCompanion {
+    Q_OBJECT
+public:
+    static constexpr QSize cardSize{230, 270};
+    static constexpr QSize suspendedSize{460, 560};
+    static constexpr QSize mainSize{560, 720};
+    static constexpr QSize mainMinimumSize{480, 620};
+    static constexpr int cornerGap = 24;
+    // What a display that reports no size is taken to be.
+    static constexpr QSize fallbackDisplay{1920, 1080};
+
+    using Done = std::function<void()>;
+
+    // The window may go away before the companion does; transitions then fail
+    // with a log line instead of touching it.
+    explicit CompanionWindow(QWidget* window, QObject* parent = nullptr);
+
+    bool active() const { return _active; }
+    bool suspended() const { return _suspended; }
+    // The card is showing: companion mode and not set aside.
+    bool compact() const { return _active && !_suspended; }
+    const std::optional<QPoint>& cornerPosition() const { return _cornerPosition; }
+
+    // Each calls `done` once its own transition has run, failed or not.
+    void enter() override { enter({}); }
+    void enter(Done done);
+    void suspend(Done done = {});
+    void resume(Done done = {});
+    void leave(Done done) override;
+
+    // Lets the user drag the card with the pointer that is pressed now; the
+    // card comes back to where it was left after each suspend.
+    void startDrag();
+
+    // Where the card starts on a display whose visible area has this size.
+    static QPoint startCorner(std::optional<QSize> visibleSize);
+
+signals:
+    void changed();
+
+private:
+    void _move(std::function<void()> step, Done done);
+    QWidget& _window() const;
+    void _notify();
+    QPoint _startCorner() const;
+    void _makeCard(QWidget& window, QPoint at);
+    void _makeNormal(QWidget& window, Qt::WindowFlags extra);
+    void _centre(QWidget& window) const;
+
+    QPointer<QWidget> _target;
+    StepChain _transitions;
+    bool _active = false;
+    bool _suspended = false;
+    std::optional<QPoint> _cornerPosition;
+    // Listeners heard of the running transition already.
+    bool _notified = false;
+};

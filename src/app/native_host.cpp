@@ -1,0 +1,3 @@
+#include "app/native_host.h"
+
+// The host is an interface; its signals are generated for this unit.

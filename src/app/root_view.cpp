@@ -1,0 +1,77 @@
+#include "app/root_view.h"
+
+#include "app/app_values.h"
+#include "app/companion_window.h"
+#include "app/splash_screen.h"
+#include "services/session/focus_session.h"
+
+#include <QVBoxLayout>
+
+RootView::RootView(const ScreenContext& context, RootActions actions, const Clock& clock, QWidget* parent)
+    : QWidget(parent), _context(context), _actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("rootView"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _splash = new SplashScreen(
+        [this] {
+            _splashDone = true;
+            _showScreen();
+        },
+        clock, std::make_unique<TimerSplashDriver>(), this);
+    layout->addWidget(_splash);
+    connect(&_context.values, &AppValues::startModeChanged, this, &RootView::_showScreen);
+}
+
+SplashScreen* RootView::splash() const
+{
+    return _splash;
+}
+
+void RootView::watch(FocusSession& session, CompanionWindow& companion)
+{
+    _session = &session;
+    _companion = &companion;
+    connect(&session, &FocusSession::changed, this, &RootView::_showScreen);
+    connect(&companion, &CompanionWindow::changed, this, &RootView::_showScreen);
+    _showScreen();
+}
+
+ScreenId RootView::_screenFor() const
+{
+    switch (_session->phase()) {
+    case FocusPhase::setup:
+        if (!_context.values.startMode())
+            return ScreenId::start;
+        return *_context.values.startMode() == StartMode::oneTask ? ScreenId::setup : ScreenId::daySchedule;
+    case FocusPhase::gettingReady: return ScreenId::ready;
+    case FocusPhase::locked: return _companion->suspended() ? ScreenId::session : ScreenId::companion;
+    case FocusPhase::done: return ScreenId::done;
+    }
+    return ScreenId::start;
+}
+
+void RootView::_showScreen()
+{
+    if (!_splashDone || !_session)
+        return;
+    const ScreenId wanted = _screenFor();
+    if (_screenId == wanted)
+        return;
+    _screenId = wanted;
+    // The old screen may be the one whose button led here: it goes once the
+    // event loop is back, not under its own feet.
+    for (QWidget* old : {static_cast<QWidget*>(_splash), static_cast<QWidget*>(_screen)}) {
+        if (!old)
+            continue;
+        old->hide();
+        layout()->removeWidget(old);
+        old->deleteLater();
+    }
+    _splash = nullptr;
+    _screen = makeScreen(wanted, _context, _actions, this);
+    layout()->addWidget(_screen);
+    _screen->show();
+    emit screenChanged();
+}

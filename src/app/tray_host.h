@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/native_host.h"
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// The host as this desktop gives it: a tray icon with Nubbo on it and the
+// menu "Open Quorvel" / "Exit". Without a tray there is no icon and
+// ensureIcon answers false. It grabs no system-wide keys: the in-window
+// shortcuts serve while the program has focus.
+class TrayHost : public NativeHost {
+    Q_OBJECT
+public:
+    explicit TrayHost(QObject* parent = nullptr);
+    ~TrayHost() override;
+
+    bool ensureIcon() override;
+    void setShortcutsEnabled(bool) override {}
+
+    // Null until a tray has been found.
+    QSystemTrayIcon* icon() const { return _icon; }
+    QMenu* menu() const { return _menu.get(); }
+
+private:
+    std::unique_ptr<QMenu> _menu;
+    QSystemTrayIcon* _icon = nullptr;
+};

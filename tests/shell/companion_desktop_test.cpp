@@ -1,0 +1,165 @@
+// The companion window and the tray on a real X desktop with a window
+// manager: where the card lands, what the window manager is told, and
+// whether a tray is found.
+#include "app/companion_window.h"
+#include "app/tray_host.h"
+
+#include "support/event_loop.h"
+#include "window_tracker/x_session.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QWindow>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+
+class OnTheDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok()) << "needs a display";
+        window.setObjectName(QStringLiteral("card"));
+        window.resize(560, 720);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return x.managed(id()); }, 15000));
+    }
+
+    // The window's own id: a new window type gives it a new native window.
+    xcb_window_t id() { return xcb_window_t(window.windowHandle()->winId()); }
+
+    // Where the window's contents sit on the screen, as the X server has it.
+    QRect geometry()
+    {
+        xcb_connection_t* connection = x.connection();
+        std::unique_ptr<xcb_get_geometry_reply_t, FreeDeleter> size(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id()), nullptr));
+        std::unique_ptr<xcb_translate_coordinates_reply_t, FreeDeleter> place(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id(), x.root(), 0, 0), nullptr));
+        if (!size || !place)
+            return {};
+        return QRect(place->dst_x, place->dst_y, size->width, size->height);
+    }
+
+    bool inState(const char* state)
+    {
+        const auto states = x.items(id(), "_NET_WM_STATE");
+        return std::find(states.begin(), states.end(), x.atom(state)) != states.end();
+    }
+
+    bool settlesAt(const QRect& wanted)
+    {
+        return waitUntil([&] { return geometry() == wanted; }, 5000);
+    }
+
+    // The card as the user leaves it after dragging it: the window manager moves it.
+    void dragTo(QPoint to)
+    {
+        const uint32_t xAndY = (1u << 8) | (1u << 9);
+        const uint32_t fromAUser = 2u << 12;
+        x.ask(id(), "_NET_MOVERESIZE_WINDOW", {xAndY | fromAUser, uint32_t(to.x()), uint32_t(to.y()), 0, 0});
+    }
+
+    XSession x;
+    QLabel window{QStringLiteral("Nubbo")};
+    CompanionWindow companion{&window};
+};
+
+const QRect cornerCard(QPoint(1666, 786), CompanionWindow::cardSize);
+
+} // namespace
+
+TEST_F(OnTheDesktop, TheCardSitsInTheCornerAboveOthersAndOutOfTheTaskbar)
+{
+    companion.enter();
+    ASSERT_TRUE(settlesAt(cornerCard)) << geometry().x() << "," << geometry().y() << " " << geometry().width()
+                                       << "x" << geometry().height();
+    EXPECT_TRUE(waitUntil([&] { return inState("_NET_WM_STATE_ABOVE") && inState("_NET_WM_STATE_SKIP_TASKBAR"); }));
+
+    companion.suspend();
+    EXPECT_TRUE(waitUntil([&] { return geometry().size() == CompanionWindow::suspendedSize; }));
+    EXPECT_TRUE(waitUntil([&] { return !inState("_NET_WM_STATE_SKIP_TASKBAR") && inState("_NET_WM_STATE_ABOVE"); }))
+        << "back in the taskbar, still above the others";
+
+    companion.resume();
+    EXPECT_TRUE(settlesAt(cornerCard));
+    EXPECT_TRUE(waitUntil([&] { return inState("_NET_WM_STATE_SKIP_TASKBAR"); }));
+
+    companion.leave({});
+    EXPECT_TRUE(waitUntil([&] { return geometry().size() == CompanionWindow::mainSize; }));
+    EXPECT_TRUE(waitUntil([&] { return !inState("_NET_WM_STATE_ABOVE") && !inState("_NET_WM_STATE_SKIP_TASKBAR"); }));
+}
+
+TEST_F(OnTheDesktop, ADraggedCardIsRememberedAcrossSuspendAndForgottenByTheNextSession)
+{
+    companion.enter();
+    ASSERT_TRUE(settlesAt(cornerCard));
+    const QRect dragged(QPoint(400, 300), CompanionWindow::cardSize);
+    dragTo(dragged.topLeft());
+    ASSERT_TRUE(settlesAt(dragged));
+    ASSERT_TRUE(waitUntil([&] { return window.pos() == dragged.topLeft(); })) << "the program hears of the move";
+
+    companion.suspend();
+    ASSERT_TRUE(waitUntil([&] { return geometry().size() == CompanionWindow::suspendedSize; }));
+    companion.resume();
+    EXPECT_TRUE(settlesAt(dragged));
+
+    companion.leave({});
+    ASSERT_TRUE(waitUntil([&] { return geometry().size() == CompanionWindow::mainSize; }));
+    companion.enter();
+    EXPECT_TRUE(settlesAt(cornerCard));
+}
+
+TEST_F(OnTheDesktop, ABurstOfSuspendAndResumeIsAppliedInOrder)
+{
+    companion.enter();
+    ASSERT_TRUE(settlesAt(cornerCard));
+    int changes = 0;
+    QObject::connect(&companion, &CompanionWindow::changed, [&] { ++changes; });
+    companion.suspend();
+    companion.resume();
+    companion.suspend();
+    companion.resume();
+    EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(companion.compact());
+    EXPECT_TRUE(settlesAt(cornerCard));
+    EXPECT_TRUE(waitUntil([&] { return inState("_NET_WM_STATE_SKIP_TASKBAR"); }));
+}
+
+TEST(Tray, TheIconIsThereExactlyWhenTheDesktopHasATray)
+{
+    TrayHost host;
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_FALSE(host.ensureIcon());
+    EXPECT_EQ(host.icon(), nullptr);
+
+    QProcess tray;
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
+    ASSERT_TRUE(tray.waitForStarted());
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+    EXPECT_TRUE(host.ensureIcon());
+    ASSERT_NE(host.icon(), nullptr);
+    EXPECT_FALSE(host.icon()->icon().isNull());
+    QStringList entries;
+    for (const QAction* action : host.menu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Open Quorvel"), QStringLiteral("Exit")}));
+
+    int exits = 0;
+    QObject::connect(&host, &NativeHost::exitRequested, [&] { ++exits; });
+    host.menu()->actions().last()->trigger();
+    EXPECT_EQ(exits, 1);
+    tray.kill();
+    tray.waitForFinished();
+}
