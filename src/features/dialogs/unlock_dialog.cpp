@@ -1,0 +1,136 @@
+#include "features/dialogs/unlock_dialog.h"
+
+#include "features/agent/agent_mood.h"
+#include "features/agent/agent_view.h"
+#include "features/widgets/reason_field.h"
+#include "features/widgets/work_item_tile.h"
+#include "services/workspace/distractions.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int dialogWidth = 340;
+constexpr int agentSize = 110;
+
+QPushButton* actionButton(const QString& text, const QString& variant, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setProperty("variant", variant);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+QString UnlockDialog::passesLine(int passesLeft)
+{
+    if (passesLeft <= 0)
+        return QStringLiteral("No unlocks left this session.");
+    return QStringLiteral("%1 unlock%2 left, %3 min each.")
+        .arg(passesLeft)
+        .arg(passesLeft == 1 ? QString() : QStringLiteral("s"))
+        .arg(passMinutes);
+}
+
+UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent, std::chrono::milliseconds limit)
+    : SessionDialog(parent, dialogWidth, Outside::staysOpen),
+      _agent(new AgentSpeaking(AgentMood::suspicious, agentAsks(item), passesLine(passesLeft), agentSize, this)),
+      _field(new ReasonField(wordsWanted, this)), _firstActions(new QWidget(this)), _reasonActions(new QWidget(this))
+{
+    setObjectName(QStringLiteral("unlockDialog"));
+    setWindowTitle(agentAsks(item));
+    _agent->setObjectName(QStringLiteral("agent"));
+    column()->addWidget(_agent);
+    column()->addWidget(new WorkItemTile(item, QString(), {}, this));
+
+    _field->setObjectName(QStringLiteral("reason"));
+    _field->setLabel(QStringLiteral("Why is this the work?"));
+    _field->setHint(QStringLiteral("e.g. the problem set I need is on this page"));
+    _field->setLines(1, 2);
+    _field->hide();
+    column()->addWidget(_field);
+
+    // Two rows of actions, one per view; only one shows at a time.
+    auto* first = new QHBoxLayout(_firstActions);
+    first->setContentsMargins(0, 4, 0, 0);
+    first->setSpacing(4);
+    auto* closeIt = actionButton(QStringLiteral("Close it"), QStringLiteral("text"), QStringLiteral("closeIt"), this);
+    auto* itIsTheWork =
+        actionButton(QStringLiteral("It is the work"), QStringLiteral("text"), QStringLiteral("itIsTheWork"), this);
+    auto* unlock =
+        actionButton(QStringLiteral("Unlock 10 min"), QStringLiteral("filled"), QStringLiteral("unlock"), this);
+    unlock->setEnabled(passesLeft > 0);
+    first->addStretch(1);
+    first->addWidget(closeIt);
+    first->addWidget(itIsTheWork);
+    first->addWidget(unlock);
+    column()->addWidget(_firstActions);
+
+    auto* second = new QHBoxLayout(_reasonActions);
+    second->setContentsMargins(0, 4, 0, 0);
+    second->setSpacing(4);
+    auto* back = actionButton(QStringLiteral("Back"), QStringLiteral("text"), QStringLiteral("back"), this);
+    _add = actionButton(QStringLiteral("Add it to the work"), QStringLiteral("filled"), QStringLiteral("addIt"), this);
+    _add->setEnabled(false);
+    second->addStretch(1);
+    second->addWidget(back);
+    second->addWidget(_add);
+    _reasonActions->hide();
+    column()->addWidget(_reasonActions);
+
+    connect(closeIt, &QPushButton::clicked, this, [this] { _answerWith({}); });
+    connect(itIsTheWork, &QPushButton::clicked, this, [this] { _showReason(true); });
+    connect(unlock, &QPushButton::clicked, this, [this, passesLeft] {
+        if (passesLeft > 0)
+            _answerWith({passMinutes, std::nullopt, false});
+    });
+    connect(back, &QPushButton::clicked, this, [this] { _showReason(false); });
+    connect(_field, &ReasonField::textChanged, this,
+            [this] { _add->setEnabled(reasonIsGoodEnough(_field->trimmedText())); });
+    connect(_add, &QPushButton::clicked, this, [this] {
+        const QString reason = _field->trimmedText();
+        if (reasonIsGoodEnough(reason))
+            _answerWith({0, reason, true});
+    });
+
+    // Typing does not restart it: the question has one deadline.
+    _timeout.setObjectName(QStringLiteral("unlockTimeout"));
+    _timeout.setSingleShot(true);
+    _timeout.setInterval(limit);
+    connect(&_timeout, &QTimer::timeout, this, [this] { _answerWith({}); });
+    connect(this, &QDialog::finished, &_timeout, &QTimer::stop);
+}
+
+void UnlockDialog::showEvent(QShowEvent* event)
+{
+    SessionDialog::showEvent(event);
+    // Shown again after its window was minimised, it keeps its first deadline.
+    if (!_timeoutStarted) {
+        _timeoutStarted = true;
+        _timeout.start();
+    }
+}
+
+void UnlockDialog::_showReason(bool shown)
+{
+    _reasonShown = shown;
+    _field->setVisible(shown);
+    _firstActions->setVisible(!shown);
+    _reasonActions->setVisible(shown);
+    if (shown)
+        _field->editor()->setFocus();
+    refit();
+}
+
+void UnlockDialog::_answerWith(PermissionAnswer answer)
+{
+    _timeout.stop();
+    _answer = std::move(answer);
+    accept();
+}
