@@ -94,7 +94,6 @@ TEST_P(DialogPictures, StayWithinTheirWidth)
     for (const Picture& picture : pictures()) {
         QDialog* dialog = picture.make(&host);
         dialog->show();
-        dialog->adjustSize();
         EXPECT_EQ(dialog->width(), picture.width) << picture.name;
         dialog->grab().save(folder + QStringLiteral("/%1_%2.png").arg(picture.name, dark ? "dark" : "light"));
         delete dialog;

@@ -178,6 +178,7 @@ QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
 QPushButton[variant="danger"] { background: {error}; color: {onError}; }
 QFrame[surface="card"] { background: {card}; border-radius: 12px; }
 QFrame[surface="panel"] { background: {panel}; border-radius: 12px; }
+QFrame[surface="outlined"] { background: {panel}; border: 1px solid {outline}; border-radius: 12px; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: {card}; color: {text}; border: 1px solid {outline}; border-radius: 8px; padding: 8px 10px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid {primary}; }
 QLabel[tone="secondary"] { color: {secondary}; }

@@ -68,7 +68,8 @@ public:
     // The program-wide style sheet. Controls pick their look with dynamic
     // properties instead of colours of their own:
     //   QPushButton  property "variant": "filled" (default), "tonal", "outlined", "text", "danger"
-    //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint)
+    //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint),
+//                                    "outlined" (a panel with a thin border, seen on any background)
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
     QString styleSheet() const;
 

@@ -7,7 +7,6 @@
 #include "features/widgets/reason_field.h"
 #include "services/session/quit_rules.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +26,41 @@ qint64 wholeMinutes(milliseconds duration)
 {
     return duration_cast<minutes>(duration).count();
 }
+
+// Scrolls only what does not fit: as tall as its content, up to a limit, at
+// the one width the gate has.
+class FittingScrollArea : public QScrollArea {
+public:
+    FittingScrollArea(int contentWidth, int tallest, QWidget* parent)
+        : QScrollArea(parent), _contentWidth(contentWidth), _tallest(tallest)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return {_contentWidth, 0};
+        const int height = content->heightForWidth(_contentWidth);
+        return {_contentWidth, std::min(height > 0 ? height : content->sizeHint().height(), _tallest)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    // The bar shows only when the content is taller than the space: a bar
+    // shown once would otherwise narrow the content and keep itself needed.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const QWidget* content = widget();
+        const bool fits = !content || content->heightForWidth(_contentWidth) <= height();
+        setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    int _contentWidth;
+    int _tallest;
+};
 
 }  // namespace
 
@@ -82,16 +116,15 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
         offerColumn->addWidget(_checklist);
     }
     stack->addWidget(_offerView);
+    stack->addStretch(1);
     _offerView->hide();
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new FittingScrollArea(gateWidth - 2 * SessionDialog::sideMargin, tallestContent, this);
     scroll->setObjectName(QStringLiteral("gateScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
-    scroll->setMaximumHeight(tallestContent);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column()->addWidget(scroll);
@@ -125,7 +158,7 @@ QWidget* QuitGate::_reminder(const QString& what, const QString& why)
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("reminder"));
-    box->setProperty("surface", QStringLiteral("panel"));
+    box->setProperty("surface", QStringLiteral("outlined"));
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(14, 12, 14, 12);
     lines->setSpacing(2);
@@ -169,6 +202,7 @@ void QuitGate::_showOffer()
     _agent->say(AgentMood::cheering, QStringLiteral("Do half and we'll call it."), offerLine(_left));
     _reasonView->hide();
     _offerView->show();
+    findChild<QScrollArea*>(QStringLiteral("gateScroll"))->updateGeometry();
     refit();
 }
 

@@ -1,10 +1,11 @@
 #include "features/dialogs/session_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "features/dialogs/action_bar.h"
 #include "features/widgets/elided_label.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 SessionDialog::SessionDialog(QWidget* parent, int width, Outside outside) : QDialog(parent), _column(new QVBoxLayout)
@@ -17,7 +18,7 @@ SessionDialog::SessionDialog(QWidget* parent, int width, Outside outside) : QDia
     }
     setFixedWidth(width);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 22, 24, 16);
+    outer->setContentsMargins(sideMargin, 22, sideMargin, 16);
     outer->setSpacing(0);
     _column->setSpacing(12);
     outer->addLayout(_column);
@@ -33,19 +34,17 @@ ElidedLabel* SessionDialog::addTitle(const QString& text)
     return title;
 }
 
-QHBoxLayout* SessionDialog::actions()
+ActionBar* SessionDialog::addActionBar()
 {
-    if (!_actions) {
-        _actions = new QHBoxLayout;
-        _actions->setSpacing(8);
-        _actions->addStretch(1);
-        _column->addSpacing(4);
-        _column->addLayout(_actions);
-    }
-    return _actions;
+    auto* bar = new ActionBar(this);
+    _column->addWidget(bar);
+    if (!_actions)
+        _actions = bar;
+    return bar;
 }
 
-QPushButton* SessionDialog::addAction(const QString& text, const QString& variant, const QString& objectName)
+QPushButton* SessionDialog::addAction(const QString& text, const QString& variant, const QString& objectName,
+                                      ActionBar* bar)
 {
     auto* button = new QPushButton(text, this);
     button->setObjectName(objectName);
@@ -53,12 +52,23 @@ QPushButton* SessionDialog::addAction(const QString& text, const QString& varian
     button->setProperty("variant", variant);
     button->setAutoDefault(false);
     button->setDefault(false);
-    actions()->addWidget(button);
+    if (!bar)
+        bar = _actions ? _actions : addActionBar();
+    bar->addButton(button);
     return button;
 }
 
 void SessionDialog::refit()
 {
-    // The width never changes; the height follows what the content shows now.
+    // The width never changes; the height follows what the content shows
+    // now, measured afresh: heights that depend on the width are cached.
+    layout()->invalidate();
     adjustSize();
+}
+
+void SessionDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Fields know their height only once the theme has polished them.
+    refit();
 }

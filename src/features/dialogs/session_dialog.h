@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
+class ActionBar;
 class ElidedLabel;
-class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -14,6 +14,8 @@ class SessionDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Outside { staysOpen, closes };
+    // Space between the dialog's edges and its content, left and right.
+    static constexpr int sideMargin = 24;
 
     SessionDialog(QWidget* parent, int width, Outside outside);
 
@@ -21,15 +23,18 @@ protected:
     QVBoxLayout* column() const { return _column; }
     // The title at the top of the content, over two lines at most.
     ElidedLabel* addTitle(const QString& text);
-    // The row of actions at the bottom, aligned to the trailing edge.
-    QHBoxLayout* actions();
+    // A row of actions added to the content now; the first one made is the
+    // row `addAction` fills by default.
+    ActionBar* addActionBar();
     // `variant` is the theme's button look ("filled", "text", ...). Enter
     // never presses one: each dialog decides what Enter does.
-    QPushButton* addAction(const QString& text, const QString& variant, const QString& objectName);
+    QPushButton* addAction(const QString& text, const QString& variant, const QString& objectName,
+                           ActionBar* bar = nullptr);
     // After content was shown or hidden.
     void refit();
+    void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* _column;
-    QHBoxLayout* _actions = nullptr;
+    ActionBar* _actions = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "features/dialogs/unlock_dialog.h"
 
 #include "features/agent/agent_mood.h"
+#include "features/dialogs/action_bar.h"
 #include "features/agent/agent_view.h"
 #include "features/widgets/reason_field.h"
 #include "features/widgets/work_item_tile.h"
 #include "services/workspace/distractions.h"
 
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,16 +15,6 @@ namespace {
 
 constexpr int dialogWidth = 340;
 constexpr int agentSize = 110;
-
-QPushButton* actionButton(const QString& text, const QString& variant, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    button->setProperty("variant", variant);
-    button->setAutoDefault(false);
-    return button;
-}
 
 }  // namespace
 
@@ -41,7 +31,7 @@ QString UnlockDialog::passesLine(int passesLeft)
 UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent, std::chrono::milliseconds limit)
     : SessionDialog(parent, dialogWidth, Outside::staysOpen),
       _agent(new AgentSpeaking(AgentMood::suspicious, agentAsks(item), passesLine(passesLeft), agentSize, this)),
-      _field(new ReasonField(wordsWanted, this)), _firstActions(new QWidget(this)), _reasonActions(new QWidget(this))
+      _field(new ReasonField(wordsWanted, this))
 {
     setObjectName(QStringLiteral("unlockDialog"));
     setWindowTitle(agentAsks(item));
@@ -57,32 +47,19 @@ UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent
     column()->addWidget(_field);
 
     // Two rows of actions, one per view; only one shows at a time.
-    auto* first = new QHBoxLayout(_firstActions);
-    first->setContentsMargins(0, 4, 0, 0);
-    first->setSpacing(4);
-    auto* closeIt = actionButton(QStringLiteral("Close it"), QStringLiteral("text"), QStringLiteral("closeIt"), this);
+    _firstActions = addActionBar();
+    auto* closeIt = addAction(QStringLiteral("Close it"), QStringLiteral("text"), QStringLiteral("closeIt"), _firstActions);
     auto* itIsTheWork =
-        actionButton(QStringLiteral("It is the work"), QStringLiteral("text"), QStringLiteral("itIsTheWork"), this);
+        addAction(QStringLiteral("It is the work"), QStringLiteral("text"), QStringLiteral("itIsTheWork"), _firstActions);
     auto* unlock =
-        actionButton(QStringLiteral("Unlock 10 min"), QStringLiteral("filled"), QStringLiteral("unlock"), this);
+        addAction(QStringLiteral("Unlock 10 min"), QStringLiteral("filled"), QStringLiteral("unlock"), _firstActions);
     unlock->setEnabled(passesLeft > 0);
-    first->addStretch(1);
-    first->addWidget(closeIt);
-    first->addWidget(itIsTheWork);
-    first->addWidget(unlock);
-    column()->addWidget(_firstActions);
-
-    auto* second = new QHBoxLayout(_reasonActions);
-    second->setContentsMargins(0, 4, 0, 0);
-    second->setSpacing(4);
-    auto* back = actionButton(QStringLiteral("Back"), QStringLiteral("text"), QStringLiteral("back"), this);
-    _add = actionButton(QStringLiteral("Add it to the work"), QStringLiteral("filled"), QStringLiteral("addIt"), this);
+    _reasonActions = addActionBar();
+    auto* back = addAction(QStringLiteral("Back"), QStringLiteral("text"), QStringLiteral("back"), _reasonActions);
+    _add = addAction(QStringLiteral("Add it to the work"), QStringLiteral("filled"), QStringLiteral("addIt"),
+                     _reasonActions);
     _add->setEnabled(false);
-    second->addStretch(1);
-    second->addWidget(back);
-    second->addWidget(_add);
     _reasonActions->hide();
-    column()->addWidget(_reasonActions);
 
     connect(closeIt, &QPushButton::clicked, this, [this] { _answerWith({}); });
     connect(itIsTheWork, &QPushButton::clicked, this, [this] { _showReason(true); });

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 
+class ActionBar;
 class AgentSpeaking;
 class QPushButton;
 class ReasonField;
@@ -44,8 +45,8 @@ private:
     QTimer _timeout;
     AgentSpeaking* _agent;
     ReasonField* _field;
-    QWidget* _firstActions;
-    QWidget* _reasonActions;
+    ActionBar* _firstActions;
+    ActionBar* _reasonActions;
     QPushButton* _add;
     bool _reasonShown = false;
     bool _timeoutStarted = false;

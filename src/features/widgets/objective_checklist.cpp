@@ -12,7 +12,7 @@ ObjectiveChecklist::ObjectiveChecklist(const QStringList& items, const std::vect
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("objectiveChecklist"));
-    setProperty("surface", QStringLiteral("panel"));
+    setProperty("surface", QStringLiteral("outlined"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 10);
     column->setSpacing(2);

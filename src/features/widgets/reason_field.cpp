@@ -41,8 +41,11 @@ ReasonField::ReasonField(int wordTarget, QWidget* parent)
     column->addWidget(_counter);
 
     connect(_editor, &QPlainTextEdit::textChanged, this, &ReasonField::_onEdited);
-    // Wrapped lines change with the width, so the height follows resizes too.
+    // Wrapped lines change with the width, and the theme's padding narrows
+    // the viewport once the editor is polished: the height follows both.
     _editor->installEventFilter(this);
+    _editor->viewport()->installEventFilter(this);
+    _editor->ensurePolished();
     _onEdited();
     _fitHeight();
 }
@@ -106,7 +109,7 @@ void ReasonField::_onEdited()
 
 bool ReasonField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _editor && event->type() == QEvent::Resize)
+    if ((watched == _editor || watched == _editor->viewport()) && event->type() == QEvent::Resize)
         _fitHeight();
     return QWidget::eventFilter(watched, event);
 }
@@ -116,9 +119,11 @@ void ReasonField::_fitHeight()
     // The plain text layout measures its document in lines.
     const int lines = int(_editor->document()->documentLayout()->documentSize().height());
     const int shown = std::clamp(lines, _fewestLines, _mostLines);
-    const QMargins frame = _editor->contentsMargins();
+    // Frame, padding and border are what the editor has around its viewport.
+    const int chrome = _editor->viewport()->height() > 0 ? _editor->height() - _editor->viewport()->height()
+                                                         : 2 * _editor->frameWidth() + 20;
     const int height = shown * _editor->fontMetrics().lineSpacing() + int(2 * _editor->document()->documentMargin()) +
-                       frame.top() + frame.bottom();
+                       chrome;
     if (_editor->height() != height)
         _editor->setFixedHeight(height);
 }
