@@ -119,9 +119,8 @@ void ReasonField::_fitHeight()
     // The plain text layout measures its document in lines.
     const int lines = int(_editor->document()->documentLayout()->documentSize().height());
     const int shown = std::clamp(lines, _fewestLines, _mostLines);
-    // Frame, padding and border are what the editor has around its viewport.
-    const int chrome = _editor->viewport()->height() > 0 ? _editor->height() - _editor->viewport()->height()
-                                                         : 2 * _editor->frameWidth() + 20;
+    // Border and padding sit around the viewport, the same above as below.
+    const int chrome = 2 * std::max(_editor->viewport()->geometry().top(), _editor->frameWidth());
     const int height = shown * _editor->fontMetrics().lineSpacing() + int(2 * _editor->document()->documentMargin()) +
                        chrome;
     if (_editor->height() != height)
