@@ -62,8 +62,12 @@ void SessionDialog::refit()
 {
     // The width never changes; the height follows what the content shows
     // now, measured afresh: heights that depend on the width are cached.
+    // (adjustSize would measure at the width the content asks for, which a
+    // long text makes wider than the dialog, and come out too short.)
     layout()->invalidate();
-    adjustSize();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalSizeHint().height();
+    resize(width(), height);
 }
 
 void SessionDialog::showEvent(QShowEvent* event)

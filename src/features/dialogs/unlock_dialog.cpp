@@ -1,8 +1,9 @@
 #include "features/dialogs/unlock_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "features/agent/agent_mood.h"
-#include "features/dialogs/action_bar.h"
 #include "features/agent/agent_view.h"
+#include "features/dialogs/action_bar.h"
 #include "features/widgets/reason_field.h"
 #include "features/widgets/work_item_tile.h"
 #include "services/workspace/distractions.h"
@@ -11,10 +12,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int dialogWidth = 340;
 constexpr int agentSize = 110;
+
+// Nubbo's question names the item in one line at most: a title of any length
+// is cut to what fits beside the rest of the question.
+QString askAbout(const WorkItem& item)
+{
+    QFont headline = AppTheme::font(TextStyle::titleMedium);
+    headline.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(headline);
+    const int room = dialogWidth - 2 * SessionDialog::sideMargin -
+                     metrics.horizontalAdvance(agentAsks(WorkItem(item.kind(), item.key(), QString())));
+    const QString title = metrics.elidedText(item.title().simplified(), Qt::ElideRight, std::max(room, 40));
+    return agentAsks(WorkItem(item.kind(), item.key(), title, item.path()));
+}
 
 }  // namespace
 
@@ -30,11 +46,11 @@ QString UnlockDialog::passesLine(int passesLeft)
 
 UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent, std::chrono::milliseconds limit)
     : SessionDialog(parent, dialogWidth, Outside::staysOpen),
-      _agent(new AgentSpeaking(AgentMood::suspicious, agentAsks(item), passesLine(passesLeft), agentSize, this)),
+      _agent(new AgentSpeaking(AgentMood::suspicious, askAbout(item), passesLine(passesLeft), agentSize, this)),
       _field(new ReasonField(wordsWanted, this))
 {
     setObjectName(QStringLiteral("unlockDialog"));
-    setWindowTitle(agentAsks(item));
+    setWindowTitle(_agent->headline());
     _agent->setObjectName(QStringLiteral("agent"));
     column()->addWidget(_agent);
     column()->addWidget(new WorkItemTile(item, QString(), {}, this));
@@ -42,7 +58,7 @@ UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent
     _field->setObjectName(QStringLiteral("reason"));
     _field->setLabel(QStringLiteral("Why is this the work?"));
     _field->setHint(QStringLiteral("e.g. the problem set I need is on this page"));
-    _field->setLines(1, 2);
+    _field->setLines(2, 2);
     _field->hide();
     column()->addWidget(_field);
 
