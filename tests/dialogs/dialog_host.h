@@ -14,7 +14,7 @@
 // The window a dialog opens over, shown offscreen, and a way to reach the
 // dialog's parts by their object names.
 class DialogHost : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         host = std::make_unique<QWidget>();
@@ -31,8 +31,7 @@ protected:
     }
 
     // The open dialog of that object name, or nothing.
-    template <typename T = QDialog>
-    T* dialog(const QString& name) const
+    template <typename T = QDialog> T* dialog(const QString& name) const
     {
         // A closed dialog lingers hidden until the event loop deletes it.
         for (T* found : host->findChildren<T*>(name))
@@ -41,8 +40,7 @@ protected:
         return nullptr;
     }
 
-    template <typename T>
-    T* part(QDialog* owner, const QString& name) const
+    template <typename T> T* part(QDialog* owner, const QString& name) const
     {
         T* found = owner->findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();

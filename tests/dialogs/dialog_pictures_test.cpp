@@ -56,8 +56,7 @@ const std::vector<Picture>& pictures()
              return new FinishLineCheckIn({true}, {QStringLiteral("Problems 1 to 10 done"), QStringLiteral("Notes")},
                                           parent);
          }},
-        {"argue", 340,
-         [](QWidget* parent) { return new ArgueDialog(QStringLiteral("YouTube"), parent); }},
+        {"argue", 340, [](QWidget* parent) { return new ArgueDialog(QStringLiteral("YouTube"), parent); }},
         {"unlock", 340,
          [](QWidget* parent) {
              return new UnlockDialog(WorkItem(ItemKind::site, QStringLiteral("reddit.com"), QStringLiteral("Reddit")),
@@ -103,4 +102,4 @@ TEST_P(DialogPictures, StayWithinTheirWidth)
 INSTANTIATE_TEST_SUITE_P(Themes, DialogPictures, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& theme) { return theme.param ? "dark" : "light"; });
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 class PauseDialog : public DialogHost {
-protected:
+  protected:
     void open()
     {
         askPauseReason(host.get(), [this](std::optional<QString> reason) { answers.push_back(reason); });
@@ -76,4 +76,4 @@ TEST_F(PauseDialog, CancelEscAndAClickOutsideGiveNoPause)
     EXPECT_EQ(answers, (std::vector<std::optional<QString>>{std::nullopt, std::nullopt, std::nullopt}));
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,9 @@
 // The quit gate on its own, and driven through leaveThroughQuitGate against
 // the real session engine on a real store.
 #include "dialog_host.h"
+#include "features/agent/agent_view.h"
 #include "features/dialogs/quit_gate.h"
 #include "features/dialogs/session_dialogs.h"
-#include "features/agent/agent_view.h"
 #include "services/session/quit_rules.h"
 #include "session/session_fixture.h"
 #include "support/event_loop.h"
@@ -17,7 +17,7 @@ using namespace std::chrono;
 namespace {
 
 class QuitGateFixture : public SessionFixture {
-protected:
+  protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
@@ -252,4 +252,4 @@ TEST_F(QuitGateFixture, TheReminderReadsTheUsersOwnWords)
     EXPECT_FALSE(session->resultsRecorded());
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ TEST_F(FinishLine, ListsTheItemsOrSaysThereAreNone)
 }
 
 class CheckIn : public DialogHost {
-protected:
+  protected:
     void open(const std::vector<bool>& current, const QStringList& items)
     {
         askObjectivesReached(host.get(), current, items, [this](std::vector<bool> saved) { answers.push_back(saved); });
@@ -83,7 +83,7 @@ TEST_F(CheckIn, AClickOutsideDoesNotCloseIt)
 }
 
 class Argue : public DialogHost {
-protected:
+  protected:
     void open(const QString& title = QStringLiteral("YouTube"))
     {
         askWhyItIsTheWork(host.get(), title, [this](std::optional<QString> reason) { answers.push_back(reason); });
@@ -124,7 +124,7 @@ TEST_F(Argue, ItIsntEscAndAClickOutsideLeaveItOff)
 
 // Texts of any length, in any script, stay inside the dialog's width.
 class LongTexts : public DialogHost {
-protected:
+  protected:
     // Outlives the questions still open when the test ends.
     AgentMemory memory{QString(), 0, 0};
 };
@@ -166,4 +166,4 @@ TEST_F(LongTexts, AreCutNotWidened)
     EXPECT_EQ(gate->width(), 380);
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ using namespace std::chrono;
 namespace {
 
 class ForeignProgram {
-public:
+  public:
     ForeignProgram() : title(QStringLiteral("Not on the list ") + QUuid::createUuid().toString(QUuid::Id128).left(8))
     {
         _process.start(QStringLiteral("xmessage"),
@@ -39,7 +39,7 @@ public:
 
     const QString title;
 
-private:
+  private:
     QProcess _process;
 };
 
@@ -107,4 +107,4 @@ TEST(UnlockOnTheDesktop, AQuestionNobodyAnswersClosesTheWindowAndKeepsItDown)
     guard.stop();
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ namespace {
 const WorkItem reddit(ItemKind::site, QStringLiteral("reddit.com"), QStringLiteral("Reddit"));
 
 class UnlockQuestion : public DialogHost {
-protected:
+  protected:
     void ask(int passesLeft, const WorkItem& item = reddit)
     {
         askAboutIntruder(host.get(), Intruder{item, 7, std::nullopt, false}, memory, passesLeft,
@@ -160,7 +160,7 @@ TEST_F(UnlockQuestion, EscOrAWindowThatGoesAwayAnswerNothing)
 
 // The question answering a real guard on a fake desktop.
 class UnlockAnsweringTheGuard : public GuardFixture {
-protected:
+  protected:
     void SetUp() override
     {
         GuardFixture::SetUp();
@@ -210,4 +210,4 @@ TEST_F(UnlockAnsweringTheGuard, AGoodReasonPutsTheItemOnTheListForGood)
     EXPECT_EQ(asked, 1);
 }
 
-}  // namespace
+} // namespace

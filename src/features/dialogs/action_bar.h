@@ -11,7 +11,7 @@ class QPushButton;
 // narrow dialog never squeezes a label. Hidden buttons take no room.
 class ActionBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int spacing = 8;
 
     explicit ActionBar(QWidget* parent = nullptr);
@@ -24,11 +24,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     std::vector<QPushButton*> _shown() const;
     int _rowWidth() const;
     bool _fitsInRow(int width) const;

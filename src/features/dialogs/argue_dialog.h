@@ -12,7 +12,7 @@ class ReasonField;
 // rules' test; "It isn't", Esc or a click outside leave it off the list.
 class ArgueDialog : public SessionDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int wordsWanted = 8;
 
     ArgueDialog(const QString& itemTitle, QWidget* parent);
@@ -20,7 +20,7 @@ public:
     // The trimmed reason once "Add it" closed the dialog.
     std::optional<QString> answer() const { return _answer; }
 
-private:
+  private:
     ReasonField* _field;
     QPushButton* _add;
     std::optional<QString> _answer;

@@ -12,8 +12,7 @@
 // answer: what `dialog->answer()` holds when it finishes, or, when it is
 // destroyed unfinished (its window went away), what it held at opening. That
 // late call waits for the event loop, so it never runs inside a destructor.
-template <typename Dialog, typename Answer>
-void openAnswering(Dialog* dialog, std::function<void(Answer)> done)
+template <typename Dialog, typename Answer> void openAnswering(Dialog* dialog, std::function<void(Answer)> done)
 {
     auto pending = std::make_shared<std::function<void(Answer)>>(std::move(done));
     const auto deliver = [pending](Answer answer) {

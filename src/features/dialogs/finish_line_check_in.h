@@ -12,7 +12,7 @@ class ObjectiveChecklist;
 // "Save". Closed any other way, the answers it started with stand.
 class FinishLineCheckIn : public SessionDialog {
     Q_OBJECT
-public:
+  public:
     FinishLineCheckIn(const std::vector<bool>& current, const QStringList& items, QWidget* parent);
 
     // One answer per item: as saved, or the starting answers.
@@ -21,7 +21,7 @@ public:
     // The current answers made as long as the items, false where missing.
     static std::vector<bool> padded(const std::vector<bool>& current, qsizetype items);
 
-private:
+  private:
     ObjectiveChecklist* _checklist;
     std::vector<bool> _answer;
 };

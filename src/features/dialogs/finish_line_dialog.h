@@ -8,7 +8,7 @@
 // Any way of closing it is the same: there is nothing to answer.
 class FinishLineDialog : public SessionDialog {
     Q_OBJECT
-public:
+  public:
     FinishLineDialog(const QStringList& items, QWidget* parent);
 
     // Nothing to answer: the caller only learns that it closed.

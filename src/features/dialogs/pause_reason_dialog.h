@@ -11,7 +11,7 @@ class QPushButton;
 // reason is blank; a click outside, Esc or "Cancel" mean no pause.
 class PauseReasonDialog : public SessionDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int longestReason = 200;
 
     explicit PauseReasonDialog(QWidget* parent);
@@ -19,7 +19,7 @@ public:
     // The trimmed reason once "Pause" (or Enter) closed the dialog.
     std::optional<QString> answer() const { return _answer; }
 
-private:
+  private:
     void _pause();
 
     QLineEdit* _field;

@@ -30,7 +30,7 @@ qint64 wholeMinutes(milliseconds duration)
 // Scrolls only what does not fit: as tall as its content, up to a limit, at
 // the one width the gate has.
 class FittingScrollArea : public QScrollArea {
-public:
+  public:
     FittingScrollArea(int contentWidth, int tallest, QWidget* parent)
         : QScrollArea(parent), _contentWidth(contentWidth), _tallest(tallest)
     {
@@ -46,7 +46,7 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
+  protected:
     // The bar shows only when the content is taller than the space: a bar
     // shown once would otherwise narrow the content and keep itself needed.
     void resizeEvent(QResizeEvent* event) override
@@ -57,12 +57,12 @@ protected:
         QScrollArea::resizeEvent(event);
     }
 
-private:
+  private:
     int _contentWidth;
     int _tallest;
 };
 
-}  // namespace
+} // namespace
 
 QString QuitGate::offerLine(milliseconds left)
 {
@@ -84,8 +84,7 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
     : SessionDialog(parent, gateWidth, Outside::staysOpen), _left(left),
       _agent(new AgentSpeaking(AgentMood::sad, QStringLiteral("Already?"),
                                QStringLiteral("Then tell me what happened, properly."), agentSize)),
-      _reasonView(new QWidget), _offerView(new QWidget), _field(new ReasonField(wordsNeeded)),
-      _reasonButton(nullptr)
+      _reasonView(new QWidget), _offerView(new QWidget), _field(new ReasonField(wordsNeeded)), _reasonButton(nullptr)
 {
     setObjectName(QStringLiteral("quitGate"));
     setWindowTitle(QStringLiteral("Already?"));

@@ -19,7 +19,7 @@ class ReasonField;
 // half the time left instead. Only "No, I'm done" there quits.
 class QuitGate : public SessionDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int wordsNeeded = 25;
 
     QuitGate(std::chrono::milliseconds left, const QStringList& items, const QString& what, const QString& why,
@@ -33,7 +33,7 @@ public:
     static QString offerLine(std::chrono::milliseconds left);
     static QString halfButtonText(std::chrono::milliseconds left);
 
-private:
+  private:
     QWidget* _reminder(const QString& what, const QString& why);
     void _onTyped();
     void _showOffer();

@@ -65,8 +65,8 @@ void SessionDialog::refit()
     // (adjustSize would measure at the width the content asks for, which a
     // long text makes wider than the dialog, and come out too short.)
     layout()->invalidate();
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                     : layout()->totalSizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
     resize(width(), height);
 }
 

@@ -12,14 +12,14 @@ class QVBoxLayout;
 // outside the dialog closes it. Esc always closes it without an answer.
 class SessionDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Outside { staysOpen, closes };
     // Space between the dialog's edges and its content, left and right.
     static constexpr int sideMargin = 24;
 
     SessionDialog(QWidget* parent, int width, Outside outside);
 
-protected:
+  protected:
     QVBoxLayout* column() const { return _column; }
     // The title at the top of the content, over two lines at most.
     ElidedLabel* addTitle(const QString& text);
@@ -34,7 +34,7 @@ protected:
     void refit();
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QVBoxLayout* _column;
     ActionBar* _actions = nullptr;
 };

@@ -104,8 +104,7 @@ void askAboutIntruder(QWidget* parent, const Intruder& intruder, AgentMemory& me
     }
     memory.sawIntruder(intruder.item.title());
     openAnswering<UnlockDialog, std::optional<PermissionAnswer>>(
-        new UnlockDialog(intruder.item, passesLeft, parent),
-        [&memory, done](std::optional<PermissionAnswer> answer) {
+        new UnlockDialog(intruder.item, passesLeft, parent), [&memory, done](std::optional<PermissionAnswer> answer) {
             memory.clearIntruder();
             done(std::move(answer));
         });

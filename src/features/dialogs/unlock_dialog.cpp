@@ -32,7 +32,7 @@ QString askAbout(const WorkItem& item)
     return agentAsks(WorkItem(item.kind(), item.key(), title, item.path()));
 }
 
-}  // namespace
+} // namespace
 
 QString UnlockDialog::passesLine(int passesLeft)
 {
@@ -64,9 +64,10 @@ UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent
 
     // Two rows of actions, one per view; only one shows at a time.
     _firstActions = addActionBar();
-    auto* closeIt = addAction(QStringLiteral("Close it"), QStringLiteral("text"), QStringLiteral("closeIt"), _firstActions);
-    auto* itIsTheWork =
-        addAction(QStringLiteral("It is the work"), QStringLiteral("text"), QStringLiteral("itIsTheWork"), _firstActions);
+    auto* closeIt =
+        addAction(QStringLiteral("Close it"), QStringLiteral("text"), QStringLiteral("closeIt"), _firstActions);
+    auto* itIsTheWork = addAction(QStringLiteral("It is the work"), QStringLiteral("text"),
+                                  QStringLiteral("itIsTheWork"), _firstActions);
     auto* unlock =
         addAction(QStringLiteral("Unlock 10 min"), QStringLiteral("filled"), QStringLiteral("unlock"), _firstActions);
     unlock->setEnabled(passesLeft > 0);

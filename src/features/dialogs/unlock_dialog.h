@@ -18,13 +18,12 @@ class ReasonField;
 // itself as "Close it" after 45 seconds, whichever view it shows.
 class UnlockDialog : public SessionDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr std::chrono::milliseconds timeLimit{45'000};
     static constexpr int passMinutes = 10;
     static constexpr int wordsWanted = 8;
 
-    UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent,
-                 std::chrono::milliseconds limit = timeLimit);
+    UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent, std::chrono::milliseconds limit = timeLimit);
 
     // Nothing until a choice closed it.
     std::optional<PermissionAnswer> answer() const { return _answer; }
@@ -35,10 +34,10 @@ public:
     // The second line Nubbo says for a number of passes left.
     static QString passesLine(int passesLeft);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void _showReason(bool shown);
     void _answerWith(PermissionAnswer answer);
 

@@ -105,8 +105,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     for (const QString& line : fitted.lines) {
         const QRect row(area.left(), top, area.width(), metrics.lineSpacing());
-        const Qt::Alignment side =
-            horizontal ? horizontal : (line.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment side = horizontal ? horizontal : (line.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
         painter.drawText(row, int(side | Qt::AlignVCenter) | Qt::TextSingleLine, line);
         top += metrics.lineSpacing();
     }

@@ -8,7 +8,7 @@
 // the whole text; the full text is also its tooltip once it is cut.
 class ElidedLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit ElidedLabel(const QString& text = QString(), int maxLines = 1, QWidget* parent = nullptr);
 
     void setText(const QString& text);
@@ -22,11 +22,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     struct Fitted {
         QStringList lines;
         bool cut = false;

@@ -11,7 +11,7 @@ class QCheckBox;
 // tick. Shared by the quit gate and the finish-line check-in.
 class ObjectiveChecklist : public QFrame {
     Q_OBJECT
-public:
+  public:
     // `ticks` gives the first state of each box; missing ones start unticked.
     ObjectiveChecklist(const QStringList& items, const std::vector<bool>& ticks, QWidget* parent = nullptr);
 
@@ -20,10 +20,10 @@ public:
     // The box of item `index`, named "objective<index>".
     QCheckBox* box(int index) const;
 
-signals:
+  signals:
     // A box was ticked or unticked; anything but a tick counts as false.
     void ticked(int index, bool value);
 
-private:
+  private:
     std::vector<QCheckBox*> _boxes;
 };

@@ -121,8 +121,8 @@ void ReasonField::_fitHeight()
     const int shown = std::clamp(lines, _fewestLines, _mostLines);
     // Border and padding sit around the viewport, the same above as below.
     const int chrome = 2 * std::max(_editor->viewport()->geometry().top(), _editor->frameWidth());
-    const int height = shown * _editor->fontMetrics().lineSpacing() + int(2 * _editor->document()->documentMargin()) +
-                       chrome;
+    const int height =
+        shown * _editor->fontMetrics().lineSpacing() + int(2 * _editor->document()->documentMargin()) + chrome;
     if (_editor->height() != height)
         _editor->setFixedHeight(height);
 }

@@ -10,7 +10,7 @@ class QPlainTextEdit;
 // fewest and most lines and scrolls beyond them.
 class ReasonField : public QWidget {
     Q_OBJECT
-public:
+  public:
     ReasonField(int wordTarget, QWidget* parent = nullptr);
 
     // A small label above the field; none until set.
@@ -31,13 +31,13 @@ public:
     // "n of target words", as the count reads before the target is reached.
     static QString countText(int words, int target);
 
-signals:
+  signals:
     void textChanged();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void _onEdited();
     void _fitHeight();
 

@@ -47,8 +47,7 @@ void ItemKindIcon::paintEvent(QPaintEvent*)
     }
 }
 
-WorkItemTile::WorkItemTile(const WorkItem& item, const QString& subtitle, std::function<void()> remove,
-                           QWidget* parent)
+WorkItemTile::WorkItemTile(const WorkItem& item, const QString& subtitle, std::function<void()> remove, QWidget* parent)
     : QWidget(parent), _item(item), _subtitle(new ElidedLabel(QString(), 1, this))
 {
     setObjectName(QStringLiteral("tile:") + item.id());

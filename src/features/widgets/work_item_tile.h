@@ -12,7 +12,7 @@ class ElidedLabel;
 // line, an optional subtitle, and an optional button that takes it off.
 class WorkItemTile : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The subtitle shows only when it is not blank; the button only when
     // `remove` is given.
     WorkItemTile(const WorkItem& item, const QString& subtitle = QString(), std::function<void()> remove = {},
@@ -21,7 +21,7 @@ public:
     const WorkItem& item() const { return _item; }
     void setSubtitle(const QString& subtitle);
 
-private:
+  private:
     WorkItem _item;
     ElidedLabel* _subtitle;
 };
@@ -30,12 +30,12 @@ private:
 // circle) at `side` pixels, in the theme's secondary text colour.
 class ItemKindIcon : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ItemKindIcon(ItemKind kind, int side = 22, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     ItemKind _kind;
 };
