@@ -2,10 +2,13 @@
 #include "app/quorvel_app.h"
 #include "app/root_view.h"
 #include "app/service_container.h"
+#include "app/single_instance.h"
 #include "app/splash_screen.h"
 #include "app/test_console.h"
+#include "app/test_control.h"
 #include "app/tray_host.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/test_run.h"
 #include "core/theme/app_theme.h"
 #include "data/journal.h"
@@ -15,7 +18,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -29,7 +34,35 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const Clock& clock = SystemClock::instance();
+
+    // Two programs must never run one session on one database: a second start
+    // brings the first one's window forward and leaves.
+    SingleInstance instance(dataFolder, SingleInstance::defaultSocketFolder(dataFolder));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::another:
+        std::printf("Quorvel is already running; its window was brought to the front.\n");
+        return 0;
+    case SingleInstance::Claim::failed:
+        std::fprintf(stderr, "Quorvel cannot start: %s.\n", qPrintable(instance.problem()));
+        return 1;
+    case SingleInstance::Claim::first:
+        if (!instance.problem().isEmpty())
+            logLine(QStringLiteral("[Start] ") + instance.problem());
+        break;
+    }
+
+    // A whole-program test may run the clock faster and move the add-on port;
+    // outside a test run neither setting is read.
+    const std::optional<ScaledClock> testClock =
+        isTestRun() ? ScaledClock::parse(qEnvironmentVariable("QUORVEL_TEST_CLOCK")) : std::nullopt;
+    const Clock& clock = testClock ? static_cast<const Clock&>(*testClock) : SystemClock::instance();
+    ServiceContainer::Options options;
+    if (isTestRun()) {
+        bool portOk = false;
+        const uint port = qEnvironmentVariableIntValue("QUORVEL_TEST_EXTENSION_PORT", &portOk);
+        if (portOk && port > 0 && port < 65536)
+            options.extensionPort = quint16(port);
+    }
 
     // A store that cannot open or migrate is not caught: the program does not start.
     Store store(clock);
@@ -38,7 +71,7 @@ int main(int argc, char** argv)
 
     // Building the container builds no service yet; each comes when first read.
     Journal journal(dataFolder);
-    ServiceContainer services(clock, {});
+    ServiceContainer services(clock, options);
     services.overrideStore(store);
     services.overrideJournal(journal);
     (services.darkMode() ? AppTheme::dark() : AppTheme::light()).apply(app);
@@ -54,6 +87,9 @@ int main(int argc, char** argv)
         QObject::connect(root.rootView().splash(), &SplashScreen::firstFrameShown, console.get(),
                          [&console] { console->say(QStringLiteral("splash shown")); });
     }
+    // A second start means what "Open Quorvel" in the tray means.
+    QObject::connect(&instance, &SingleInstance::showRequested, &host, &NativeHost::openRequested);
+    const std::unique_ptr<TestControl> control = TestControl::openIfAsked();
     window.showCentred();
     root.start();
     return QApplication::exec();

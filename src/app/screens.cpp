@@ -1,6 +1,7 @@
 #include "app/screens.h"
 
 #include "app/screen_outside.h"
+#include "app/companion_window.h"
 #include "app/service_container.h"
 #include "features/companion/companion_screen.h"
 #include "features/done/done_screen.h"
@@ -19,8 +20,16 @@ QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions
     case ScreenId::ready: return new ReadyScreen(context, parent);
     case ScreenId::session:
         return new SessionScreen(
-            context, {.onObjectives = actions.onObjectives, .onPause = actions.onPause, .onBackToWork = {}}, parent);
-    case ScreenId::companion: return new CompanionScreen(context, {.onClose = actions.onClose, .onOpen = {}}, parent);
+            context,
+            {.onObjectives = actions.onObjectives,
+             .onPause = actions.onPause,
+             .onBackToWork = [&window = context.services.companionWindow()] { window.resume(); }},
+            parent);
+    case ScreenId::companion:
+        return new CompanionScreen(
+            context,
+            {.onClose = actions.onClose, .onOpen = [&window = context.services.companionWindow()] { window.suspend(); }},
+            parent);
     case ScreenId::done: return new DoneScreen(context, parent);
     }
     return nullptr;

@@ -13,6 +13,6 @@ struct ShellDialogs {
         ::showSessionObjectives;
     std::function<void(QWidget*, FocusSession&, std::function<void(bool)>)> leaveThroughQuitGate =
         ::leaveThroughQuitGate;
-    std::function<void(QWidget*, const Intruder&, const AgentMemory&, int, WorkspaceGuard::AnswerDone)>
+    std::function<void(QWidget*, const Intruder&, AgentMemory&, int, WorkspaceGuard::AnswerDone)>
         askAboutIntruder = ::askAboutIntruder;
 };

@@ -12,7 +12,7 @@ ShellDialogs HeldDialogs::table()
         objectives.push_back(std::move(done));
     };
     table.leaveThroughQuitGate = [this](QWidget*, FocusSession&, auto done) { gates.push_back(std::move(done)); };
-    table.askAboutIntruder = [this](QWidget*, const Intruder&, const AgentMemory&, int, auto done) {
+    table.askAboutIntruder = [this](QWidget*, const Intruder&, AgentMemory&, int, auto done) {
         intruders.push_back(std::move(done));
     };
     return table;

@@ -72,7 +72,8 @@ public:
     //   QPushButton  property "variant": "filled" (default), "tonal", "outlined", "text", "danger"
     //   QToolButton  property "variant": "icon" (a round, borderless icon button)
     //   QFrame       property "surface": "card" (rounded card), "panel" (rounded, faint), "chip" (small, bordered),
-    //                "warning" (thin border in the error colour), "hairline" (thin divider border, rounder)
+    //                "warning" (thin border in the error colour), "hairline" (thin divider border, rounder),
+    //                "outlined" (thin border, no fill), "divider", "notice"
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
     //   QLabel       property "notice": true (a short message over the screen, inverse colours)
     QString styleSheet() const;

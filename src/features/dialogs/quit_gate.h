@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/dialogs/session_dialog.h"
+#include "services/session/quit_decision.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <vector>
+
+class AgentSpeaking;
+class ObjectiveChecklist;
+class QPushButton;
+class QWidget;
+class ReasonField;
+
+// The way out of a locked session. First it reads the user's own subject and
+// reason back and wants an explanation of at least 25 words; then it offers
+// half the time left instead. Only "No, I'm done" there quits.
+class QuitGate : public SessionDialog {
+    Q_OBJECT
+  public:
+    static constexpr int wordsNeeded = 25;
+
+    QuitGate(std::chrono::milliseconds left, const QStringList& items, const QString& what, const QString& why,
+             QWidget* parent);
+
+    // Stay until the gate closed with a choice.
+    QuitDecision answer() const { return _answer; }
+    bool showsOffer() const { return _offering; }
+
+    // The offer's second line and the half button's text for a time left.
+    static QString offerLine(std::chrono::milliseconds left);
+    static QString halfButtonText(std::chrono::milliseconds left);
+
+  private:
+    QWidget* _reminder(const QString& what, const QString& why);
+    void _onTyped();
+    void _showOffer();
+    void _close(QuitChoice choice);
+
+    const std::chrono::milliseconds _left;
+    AgentSpeaking* _agent;
+    QWidget* _reasonView;
+    QWidget* _offerView;
+    ReasonField* _field;
+    QPushButton* _reasonButton;
+    ObjectiveChecklist* _checklist = nullptr;
+    bool _offering = false;
+    QuitDecision _answer;
+};
