@@ -149,15 +149,30 @@ Json handle(const Json& request)
         const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(request.value("key", "")));
         if (sequence.isEmpty())
             return failure("unknown key");
+        // Without the focus a person would first click the program's window.
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         if (!target)
-            return failure("no window has the focus");
+            target = findWidget(QStringLiteral("mainWindow"));
+        if (!target || !target->isVisible())
+            return failure("no window of the program is showing");
         const QKeyCombination combination = sequence[0];
         sendKey(target, combination.key(), combination.keyboardModifiers());
         return Json{{"ok", true}};
     }
     const QString name = QString::fromStdString(request.value("name", ""));
     QWidget* widget = name.isEmpty() ? nullptr : findWidget(name);
+    if (verb == "texts") {
+        // Everything a person reads inside it: a list's rows, a card's lines.
+        Json texts = Json::array();
+        if (widget) {
+            for (const QWidget* child : widget->findChildren<QWidget*>()) {
+                const bool readable = qobject_cast<const QLabel*>(child) || qobject_cast<const QAbstractButton*>(child);
+                if (readable && child->isVisible() && !textOf(child).isEmpty())
+                    texts.push_back(textOf(child).toStdString());
+            }
+        }
+        return Json{{"ok", widget != nullptr}, {"texts", texts}};
+    }
     if (verb == "read") {
         if (!widget)
             return Json{{"ok", true}, {"exists", false}, {"visible", false}};

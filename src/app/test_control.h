@@ -18,6 +18,7 @@ class QLocalSocket;
 //   {"do":"type","name":N,"text":T}    replace the text of the field named N
 //   {"do":"key","key":"Ctrl+P"}        a key press and release in the active window
 //   {"do":"read","name":N}             {"ok":true,"text":…,"visible":…,"enabled":…}
+//   {"do":"texts","name":N}            the visible texts of labels and buttons inside N
 //   {"do":"windows"}                   the visible top-level windows, with their geometry
 //   {"do":"grab","path":P}             a PNG of the visible main window, for the test's record
 // Answers carry "ok"; a failure carries "error" with what went wrong.

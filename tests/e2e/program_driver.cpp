@@ -140,6 +140,14 @@ QString ProgramDriver::text(const QString& name)
     return QString::fromStdString(send({{"do", "read"}, {"name", name.toStdString()}}).value("text", ""));
 }
 
+QStringList ProgramDriver::texts(const QString& name)
+{
+    QStringList out;
+    for (const auto& text : send({{"do", "texts"}, {"name", name.toStdString()}}).value("texts", Json::array()))
+        out.append(QString::fromStdString(text.get<std::string>()));
+    return out;
+}
+
 bool ProgramDriver::visible(const QString& name)
 {
     return send({{"do", "read"}, {"name", name.toStdString()}}).value("visible", false);

@@ -35,6 +35,7 @@ public:
     bool type(const QString& name, const QString& text);
     bool key(const QString& sequence);
     QString text(const QString& name);
+    QStringList texts(const QString& name);
     bool visible(const QString& name);
     bool enabled(const QString& name);
     Json windows();

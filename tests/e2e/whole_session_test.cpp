@@ -1,0 +1,188 @@
+// The real program, started as a person starts it, driven through one whole
+// day of work: set a session up, gather a window and a tab, lock in, meet a
+// new window, pause and resume, survive a kill, run out, check in, and save
+// the certificate. Screenshots of each step are kept in <build>/e2e/.
+#include "browser/link_peers.h"
+#include "e2e/program_driver.h"
+#include "support/event_loop.h"
+#include "support/temp_folder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Json = ProgramDriver::Json;
+
+// The session's clock runs four times as fast (a tick then sees 4 s pass,
+// below what counts as the computer having slept), so 30 minutes take 7.5.
+constexpr double clockFactor = 4.0;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A program of the user's own with a window, as on any desktop.
+class ForeignWindow {
+public:
+    ForeignWindow(const QString& program, const QStringList& arguments)
+    {
+        _process.start(program, arguments);
+        _process.waitForStarted(5000);
+    }
+    ~ForeignWindow()
+    {
+        _process.kill();
+        _process.waitForFinished(3000);
+    }
+
+private:
+    QProcess _process;
+};
+
+class WholeSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the test desktop";
+        _shots = QDir(QStringLiteral(QUORVEL_BINARY_DIR)).filePath(QStringLiteral("e2e"));
+        QDir().mkpath(_shots);
+        _port = freePort();
+        _clock = QStringLiteral("%1:%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(clockFactor);
+        _program = std::make_unique<ProgramDriver>(_home.path(), _clock, _port);
+    }
+
+    void shot(const QString& name) { _program->grab(QDir(_shots).filePath(name + QStringLiteral(".png"))); }
+
+    // Start screen → one task → what, finish line, why, minutes → today's minimum → ready.
+    void setUpSession(int minutes, int anchorSteps)
+    {
+        ProgramDriver& p = *_program;
+        ASSERT_TRUE(p.waitForVisible(QStringLiteral("oneTaskChoice"))) << p.output().toStdString();
+        shot(QStringLiteral("01_start"));
+        ASSERT_TRUE(p.click(QStringLiteral("oneTaskChoice")));
+        ASSERT_TRUE(p.waitForVisible(QStringLiteral("whatField")));
+        ASSERT_TRUE(p.type(QStringLiteral("whatField"), QStringLiteral("Linear algebra")));
+        ASSERT_TRUE(p.type(QStringLiteral("finishField"), QStringLiteral("Chapter 3 exercises done")));
+        ASSERT_TRUE(p.type(QStringLiteral("whyField"), QStringLiteral("The exam is on Friday")));
+        // The dial runs from 5 to 180 minutes across its width.
+        ASSERT_TRUE(p.clickAt(QStringLiteral("durationDial"), double(minutes - 5) / 175.0));
+        ASSERT_TRUE(p.waitFor([&] { return p.text(QStringLiteral("minutesLabel")).contains(QString::number(minutes)); }))
+            << p.text(QStringLiteral("minutesLabel")).toStdString();
+        ASSERT_TRUE(p.click(QStringLiteral("extrasButton")));
+        ASSERT_TRUE(p.waitForVisible(QStringLiteral("pairingCodeChip")));
+        _pairingCode = p.text(QStringLiteral("pairingCodeChip")).remove(QRegularExpression(QStringLiteral("\\D")));
+        shot(QStringLiteral("02_setup"));
+        ASSERT_TRUE(p.click(QStringLiteral("nextButton")));
+        ASSERT_TRUE(p.waitForVisible(QStringLiteral("anchorCard")));
+        for (int step = 0; step < anchorSteps; ++step)
+            ASSERT_TRUE(p.click(QStringLiteral("anchorLess")));
+        shot(QStringLiteral("03_anchor"));
+        ASSERT_TRUE(p.click(QStringLiteral("nextButton")));
+        ASSERT_TRUE(p.waitForVisible(QStringLiteral("lockIn"))) << p.output().toStdString();
+    }
+
+    // The companion card: frameless, on top, in the bottom-right corner.
+    bool cardInCorner()
+    {
+        for (const auto& window : _program->windows()) {
+            if (window.value("width", 0) == 230 && window.value("height", 0) == 270 && window.value("onTop", false) &&
+                window.value("frameless", false))
+                return true;
+        }
+        return false;
+    }
+
+    TempFolder _home;
+    QString _shots;
+    QString _clock;
+    quint16 _port = 0;
+    QString _pairingCode;
+    std::unique_ptr<ProgramDriver> _program;
+};
+
+} // namespace
+
+TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
+{
+    ASSERT_TRUE(_program->start()) << _program->output().toStdString();
+    ProgramDriver& p = *_program;
+    // The anchor goes from 3 h down to its least, 30 minutes, which this session meets.
+    setUpSession(30, 5);
+
+    // What the work needs: a window of its own and a tab through the add-on.
+    ForeignWindow notes(QStringLiteral("xmessage"),
+                        {QStringLiteral("-name"), QStringLiteral("quorvel_e2e"), QStringLiteral("Chapter 3 notes")});
+    AddonPeer addon;
+    ASSERT_EQ(_pairingCode.size(), 8);
+    ASSERT_TRUE(addon.open(_port, _pairingCode));
+    addon.send(QStringLiteral(R"({"type":"tabs","tabs":[{"id":7,"url":"https://en.wikipedia.org/wiki/Eigenvalues_and_eigenvectors","title":"Eigenvalues","active":true}]})"));
+    ASSERT_TRUE(p.waitFor([&] {
+        const QStringList listed = p.texts(QStringLiteral("allowedList"));
+        // The window goes on the list under its title, the tab under its site.
+        return listed.contains(QStringLiteral("quorvel_e2e")) && listed.contains(QStringLiteral("en.wikipedia.org"));
+    })) << p.texts(QStringLiteral("allowedList")).join(u'|').toStdString() << p.output().toStdString();
+    shot(QStringLiteral("04_ready"));
+
+    ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
+    ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); })) << p.windows().dump();
+    shot(QStringLiteral("05_card"));
+
+    // Something off the list is asked about; "Close it" puts it away.
+    {
+        // Another program: what is on the list is the program, not its window.
+        ForeignWindow game(QStringLiteral("xfontsel"), {});
+        ASSERT_TRUE(p.waitForVisible(QStringLiteral("unlockDialog"), 20000)) << p.output().toStdString();
+        shot(QStringLiteral("06_question"));
+        ASSERT_TRUE(p.click(QStringLiteral("closeIt")));
+        ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); }));
+    }
+
+    // Ctrl+P asks for a reason and pauses; Ctrl+P again resumes.
+    ASSERT_TRUE(p.key(QStringLiteral("Ctrl+P")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("pauseReason")));
+    ASSERT_TRUE(p.type(QStringLiteral("pauseReason"), QStringLiteral("Doorbell")));
+    ASSERT_TRUE(p.click(QStringLiteral("pause")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("pausedLink")));
+    shot(QStringLiteral("07_paused"));
+    ASSERT_TRUE(p.key(QStringLiteral("Ctrl+P")));
+    ASSERT_TRUE(p.waitFor([&] { return !p.visible(QStringLiteral("pausedLink")); }));
+
+    // A crash: the restarted program shows its splash, then the same session, locked.
+    const QString leftBefore = p.text(QStringLiteral("timeLeft"));
+    p.kill();
+    ASSERT_TRUE(p.start()) << p.output().toStdString();
+    ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); }, 20000)) << p.output().toStdString();
+    shot(QStringLiteral("08_resumed"));
+    // The row promised what was left at the kill, less the seconds the program was down.
+    ASSERT_TRUE(p.waitFor([&] { return !p.text(QStringLiteral("timeLeft")).isEmpty(); }));
+    const QString leftAfter = p.text(QStringLiteral("timeLeft"));
+    const auto minutesOf = [](const QString& clock) { return clock.section(u':', 0, 0).toInt(); };
+    EXPECT_LE(minutesOf(leftAfter), minutesOf(leftBefore)) << leftBefore.toStdString() << " → " << leftAfter.toStdString();
+    EXPECT_GE(minutesOf(leftAfter), minutesOf(leftBefore) - 2) << leftBefore.toStdString() << " → " << leftAfter.toStdString();
+
+    // The clock runs out: the done screen, the check-in, the certificate.
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("finishLineCheckIn"), 10 * 60 * 1000)) << p.output().toStdString();
+    shot(QStringLiteral("09_check_in"));
+    ASSERT_TRUE(p.click(QStringLiteral("save")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("savePngButton")));
+    shot(QStringLiteral("10_done"));
+    ASSERT_TRUE(p.click(QStringLiteral("savePngButton")));
+    const QDir certificates(QDir(p.dataFolder()).filePath(QStringLiteral("certificates")));
+    ASSERT_TRUE(p.waitFor([&] { return !certificates.entryList({QStringLiteral("*.png")}).isEmpty(); }));
+    const QImage card(certificates.filePath(certificates.entryList({QStringLiteral("*.png")}).first()));
+    EXPECT_EQ(card.size(), QSize(360, 360));
+}
