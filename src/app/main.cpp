@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -64,10 +65,24 @@ int main(int argc, char** argv)
             options.extensionPort = quint16(port);
     }
 
-    // A store that cannot open or migrate is not caught: the program does not start.
+    // A store that cannot open or migrate means the program does not start; it
+    // says why instead of aborting, and leaves the file as it found it.
     Store store(clock);
-    store.open(QDir(dataFolder).filePath(QStringLiteral("quorvel.db")));
-    store.closeDanglingSessions();
+    const QString databaseFile = QDir(dataFolder).filePath(QStringLiteral("quorvel.db"));
+    try {
+        store.open(databaseFile);
+        store.closeDanglingSessions();
+    } catch (const StoreError& error) {
+        const QString why = QString::fromUtf8(error.what());
+        std::fprintf(stderr, "Quorvel cannot open its database %s: %s\n", qPrintable(databaseFile), qPrintable(why));
+        // A test run reads the console; a person gets the same words in a box.
+        if (!isTestRun())
+            QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
+                                  QStringLiteral("Quorvel cannot open its sessions database and will not start.\n\n%1\n\n"
+                                                 "The file was left as it is:\n%2")
+                                      .arg(why, databaseFile));
+        return 1;
+    }
 
     // Building the container builds no service yet; each comes when first read.
     Journal journal(dataFolder);

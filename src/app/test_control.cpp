@@ -87,9 +87,24 @@ void press(QWidget* widget, std::optional<double> at)
     QApplication::sendEvent(widget, &up);
 }
 
-// Typing as a person would: focus, select everything, replace it.
+bool takesText(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget);
+}
+
+// Typing as a person would: focus, select everything, replace it. A field
+// made of several widgets takes the text in the editor inside it.
 void type(QWidget* widget, const QString& text)
 {
+    if (!takesText(widget)) {
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            if (takesText(child)) {
+                widget = child;
+                break;
+            }
+        }
+    }
     widget->setFocus(Qt::OtherFocusReason);
     sendKey(widget, Qt::Key_A, Qt::ControlModifier);
     sendKey(widget, Qt::Key_Backspace, Qt::NoModifier);

@@ -186,3 +186,61 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     const QImage card(certificates.filePath(certificates.entryList({QStringLiteral("*.png")}).first()));
     EXPECT_EQ(card.size(), QSize(360, 360));
 }
+
+TEST_F(WholeSession, LeavingEarlyGoesThroughTheQuitGateAndKeepsTheExcuse)
+{
+    ASSERT_TRUE(_program->start()) << _program->output().toStdString();
+    ProgramDriver& p = *_program;
+    setUpSession(5, 0);
+    ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
+    ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); })) << p.windows().dump();
+
+    ASSERT_TRUE(p.click(QStringLiteral("openQuorvel")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("endSessionEarly")));
+    ASSERT_TRUE(p.click(QStringLiteral("endSessionEarly")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("quitGate")));
+    const QString excuse = QStringLiteral(
+        "My sister called from the hospital and I have to drive over there right now, so I cannot keep my "
+        "mind on the chapter for the rest of this evening");
+    ASSERT_TRUE(p.type(QStringLiteral("explanation"), excuse));
+    ASSERT_TRUE(p.waitFor([&] { return p.enabled(QStringLiteral("thatsTheReason")); }));
+    ASSERT_TRUE(p.click(QStringLiteral("thatsTheReason")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("imDone")));
+    shot(QStringLiteral("11_quit_gate"));
+    ASSERT_TRUE(p.click(QStringLiteral("imDone")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("newSessionButton")));
+
+    QFile excuses(QDir(p.dataFolder()).filePath(QStringLiteral("excuses.txt")));
+    ASSERT_TRUE(p.waitFor([&] { return excuses.exists(); }));
+    ASSERT_TRUE(excuses.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(excuses.readAll()).contains(excuse));
+}
+
+TEST(ProgramStart, AStoreThatCannotOpenStopsTheStartWithAReasonAndTouchesNothing)
+{
+    TempFolder home;
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("Quorvel"));
+    QDir().mkpath(folder);
+    const QString database = QDir(folder).filePath(QStringLiteral("quorvel.db"));
+    const QByteArray notADatabase = QByteArray("This is my thesis draft, not a database.\n").repeated(200);
+    {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notADatabase);
+    }
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_TEST"), QStringLiteral("true"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUORVEL_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(QStringLiteral("cannot open its database")));
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), notADatabase);
+    EXPECT_FALSE(QFile::exists(database + QStringLiteral("-wal")));
+}
