@@ -15,33 +15,13 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include "support/foreign_program.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono;
 
 namespace {
-
-class ForeignProgram {
-  public:
-    ForeignProgram() : title(QStringLiteral("Not on the list ") + QUuid::createUuid().toString(QUuid::Id128).left(8))
-    {
-        _process.start(QStringLiteral("xmessage"),
-                       {QStringLiteral("-title"), title, QStringLiteral("-geometry"), QStringLiteral("320x120+900+200"),
-                        QStringLiteral("Something else entirely")});
-    }
-    ~ForeignProgram()
-    {
-        _process.kill();
-        _process.waitForFinished(3000);
-    }
-    ForeignProgram(const ForeignProgram&) = delete;
-    ForeignProgram& operator=(const ForeignProgram&) = delete;
-
-    const QString title;
-
-  private:
-    QProcess _process;
-};
 
 TEST(UnlockOnTheDesktop, AQuestionNobodyAnswersClosesTheWindowAndKeepsItDown)
 {
@@ -79,7 +59,7 @@ TEST(UnlockOnTheDesktop, AQuestionNobodyAnswersClosesTheWindowAndKeepsItDown)
     };
     guard.lockIn();
 
-    ForeignProgram intruder;
+    ForeignProgram intruder(QPoint(900, 200));
     const auto foreign = [&]() -> std::optional<WindowInfo> {
         for (const WindowInfo& shown : observer->allWindows())
             if (shown.title == intruder.title)

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include "support/foreign_program.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,24 +35,6 @@ quint16 freePort()
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
-
-// A program of the user's own with a window, as on any desktop.
-class ForeignWindow {
-public:
-    ForeignWindow(const QString& program, const QStringList& arguments)
-    {
-        _process.start(program, arguments);
-        _process.waitForStarted(5000);
-    }
-    ~ForeignWindow()
-    {
-        _process.kill();
-        _process.waitForFinished(3000);
-    }
-
-private:
-    QProcess _process;
-};
 
 class WholeSession : public ::testing::Test {
 protected:
@@ -124,7 +108,7 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     setUpSession(30, 5);
 
     // What the work needs: a window of its own and a tab through the add-on.
-    ForeignWindow notes(QStringLiteral("xmessage"),
+    ForeignProgram notes(QStringLiteral("xmessage"),
                         {QStringLiteral("-name"), QStringLiteral("quorvel_e2e"), QStringLiteral("Chapter 3 notes")});
     AddonPeer addon;
     ASSERT_EQ(_pairingCode.size(), 8);
@@ -144,7 +128,7 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     // Something off the list is asked about; "Close it" puts it away.
     {
         // Another program: what is on the list is the program, not its window.
-        ForeignWindow game(QStringLiteral("xfontsel"), {});
+        ForeignProgram game(QStringLiteral("xfontsel"), {});
         ASSERT_TRUE(p.waitForVisible(QStringLiteral("unlockDialog"), 20000)) << p.output().toStdString();
         shot(QStringLiteral("06_question"));
         ASSERT_TRUE(p.click(QStringLiteral("closeIt")));

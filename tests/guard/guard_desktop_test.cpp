@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include "support/foreign_program.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono;
@@ -20,29 +22,6 @@ using namespace std::chrono;
 namespace {
 
 const QString pairingCode = QStringLiteral("40817263");
-
-// A real program of the desktop that no session has on its list.
-class ForeignProgram {
-public:
-    ForeignProgram() : title(QStringLiteral("Not on the list ") + QUuid::createUuid().toString(QUuid::Id128).left(8))
-    {
-        _process.start(QStringLiteral("xmessage"),
-                       {QStringLiteral("-title"), title, QStringLiteral("-geometry"), QStringLiteral("320x120+200+200"),
-                        QStringLiteral("Something else entirely")});
-    }
-    ~ForeignProgram()
-    {
-        _process.kill();
-        _process.waitForFinished(3000);
-    }
-    ForeignProgram(const ForeignProgram&) = delete;
-    ForeignProgram& operator=(const ForeignProgram&) = delete;
-
-    const QString title;
-
-private:
-    QProcess _process;
-};
 
 QJsonObject parsed(const QString& message)
 {
