@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <csignal>
 
@@ -176,4 +177,54 @@ bool ProgramDriver::waitFor(const std::function<bool()>& predicate, int timeoutM
 bool ProgramDriver::waitForVisible(const QString& name, int timeoutMs)
 {
     return waitFor([&] { return visible(name); }, timeoutMs);
+}
+
+bool ProgramDriver::setUpSession(int minutes, int anchorSteps, const std::function<void(const QString&)>& shot)
+{
+    const auto step = [this](bool done, const char* what) {
+        if (!done)
+            _problem = QString::fromLatin1(what) + QStringLiteral("; the program said: ") + output();
+        return done;
+    };
+    const auto picture = [&](const QString& name) {
+        if (shot)
+            shot(name);
+    };
+    if (!step(waitForVisible(QStringLiteral("oneTaskChoice")), "no start screen"))
+        return false;
+    picture(QStringLiteral("01_start"));
+    if (!step(click(QStringLiteral("oneTaskChoice")) && waitForVisible(QStringLiteral("whatField")), "no setup screen") ||
+        !step(type(QStringLiteral("whatField"), QStringLiteral("Linear algebra")) &&
+                  type(QStringLiteral("finishField"), QStringLiteral("Chapter 3 exercises done")) &&
+                  type(QStringLiteral("whyField"), QStringLiteral("The exam is on Friday")),
+              "could not type into the fields"))
+        return false;
+    // The dial runs from 5 to 180 minutes across its width.
+    if (!step(clickAt(QStringLiteral("durationDial"), double(minutes - 5) / 175.0) &&
+                  waitFor([&] { return text(QStringLiteral("minutesLabel")).contains(QString::number(minutes)); }),
+              "the dial did not take the minutes"))
+        return false;
+    if (!step(click(QStringLiteral("extrasButton")) && waitForVisible(QStringLiteral("pairingCodeChip")),
+              "no add-on card"))
+        return false;
+    _pairingCode = text(QStringLiteral("pairingCodeChip")).remove(QRegularExpression(QStringLiteral("\\D")));
+    picture(QStringLiteral("02_setup"));
+    if (!step(click(QStringLiteral("nextButton")) && waitForVisible(QStringLiteral("anchorCard")), "no anchor step"))
+        return false;
+    for (int half = 0; half < anchorSteps; ++half) {
+        if (!step(click(QStringLiteral("anchorLess")), "the anchor would not go down"))
+            return false;
+    }
+    picture(QStringLiteral("03_anchor"));
+    return step(click(QStringLiteral("nextButton")) && waitForVisible(QStringLiteral("lockIn")), "no ready screen");
+}
+
+bool ProgramDriver::cardShowing()
+{
+    for (const auto& window : windows()) {
+        if (window.value("width", 0) == 230 && window.value("height", 0) == 270 && window.value("onTop", false) &&
+            window.value("frameless", false))
+            return true;
+    }
+    return false;
 }

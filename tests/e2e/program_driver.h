@@ -27,6 +27,7 @@ public:
     void kill();                 // SIGKILL, as a crash or a power cut would
     int waitForExit(int timeoutMs);
     bool running() const;
+    qint64 processId() const { return _process ? _process->processId() : 0; }
     QString output() const;      // what the program printed so far
 
     Json send(const Json& request);
@@ -47,6 +48,16 @@ public:
 
     QString dataFolder() const;
 
+    // Start screen → one task → what, finish line, why, `minutes` on the dial →
+    // the add-on's pairing code read off its card → `anchorSteps` half hours
+    // off today's minimum → the ready screen. False with `problem()` set when a
+    // step could not be done; `shot` is called with a name after each screen.
+    bool setUpSession(int minutes, int anchorSteps, const std::function<void(const QString&)>& shot = {});
+    const QString& pairingCode() const { return _pairingCode; }
+    const QString& problem() const { return _problem; }
+    // The companion card: frameless, on top, 230 × 270.
+    bool cardShowing();
+
 private:
     bool _connect(int timeoutMs);
 
@@ -57,4 +68,6 @@ private:
     std::unique_ptr<QProcess> _process;
     std::unique_ptr<QLocalSocket> _control;
     QByteArray _printed;
+    QString _pairingCode;
+    QString _problem;
 };

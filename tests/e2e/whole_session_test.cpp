@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 
 #include "support/foreign_program.h"
@@ -51,44 +50,14 @@ protected:
 
     void shot(const QString& name) { _program->grab(QDir(_shots).filePath(name + QStringLiteral(".png"))); }
 
-    // Start screen → one task → what, finish line, why, minutes → today's minimum → ready.
     void setUpSession(int minutes, int anchorSteps)
     {
-        ProgramDriver& p = *_program;
-        ASSERT_TRUE(p.waitForVisible(QStringLiteral("oneTaskChoice"))) << p.output().toStdString();
-        shot(QStringLiteral("01_start"));
-        ASSERT_TRUE(p.click(QStringLiteral("oneTaskChoice")));
-        ASSERT_TRUE(p.waitForVisible(QStringLiteral("whatField")));
-        ASSERT_TRUE(p.type(QStringLiteral("whatField"), QStringLiteral("Linear algebra")));
-        ASSERT_TRUE(p.type(QStringLiteral("finishField"), QStringLiteral("Chapter 3 exercises done")));
-        ASSERT_TRUE(p.type(QStringLiteral("whyField"), QStringLiteral("The exam is on Friday")));
-        // The dial runs from 5 to 180 minutes across its width.
-        ASSERT_TRUE(p.clickAt(QStringLiteral("durationDial"), double(minutes - 5) / 175.0));
-        ASSERT_TRUE(p.waitFor([&] { return p.text(QStringLiteral("minutesLabel")).contains(QString::number(minutes)); }))
-            << p.text(QStringLiteral("minutesLabel")).toStdString();
-        ASSERT_TRUE(p.click(QStringLiteral("extrasButton")));
-        ASSERT_TRUE(p.waitForVisible(QStringLiteral("pairingCodeChip")));
-        _pairingCode = p.text(QStringLiteral("pairingCodeChip")).remove(QRegularExpression(QStringLiteral("\\D")));
-        shot(QStringLiteral("02_setup"));
-        ASSERT_TRUE(p.click(QStringLiteral("nextButton")));
-        ASSERT_TRUE(p.waitForVisible(QStringLiteral("anchorCard")));
-        for (int step = 0; step < anchorSteps; ++step)
-            ASSERT_TRUE(p.click(QStringLiteral("anchorLess")));
-        shot(QStringLiteral("03_anchor"));
-        ASSERT_TRUE(p.click(QStringLiteral("nextButton")));
-        ASSERT_TRUE(p.waitForVisible(QStringLiteral("lockIn"))) << p.output().toStdString();
+        ASSERT_TRUE(_program->setUpSession(minutes, anchorSteps, [this](const QString& name) { shot(name); }))
+            << _program->problem().toStdString();
+        _pairingCode = _program->pairingCode();
     }
 
-    // The companion card: frameless, on top, in the bottom-right corner.
-    bool cardInCorner()
-    {
-        for (const auto& window : _program->windows()) {
-            if (window.value("width", 0) == 230 && window.value("height", 0) == 270 && window.value("onTop", false) &&
-                window.value("frameless", false))
-                return true;
-        }
-        return false;
-    }
+    bool cardInCorner() { return _program->cardShowing(); }
 
     TempFolder _home;
     QString _shots;

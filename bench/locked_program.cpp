@@ -1,0 +1,135 @@
+// Whole-process figures of the real program on the test desktop: start to the
+// first splash frame, idle memory and CPU on the start screen, and CPU and memory
+// over 60 s locked with 30 foreign windows and 100 tabs reported by an add-on.
+// Run by ./test --bench (needs a desktop: DISPLAY).
+#include "browser/link_peers.h"
+#include "e2e/program_driver.h"
+#include "support/event_loop.h"
+#include "support/foreign_program.h"
+#include "support/temp_folder.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int windowCount = 30;
+constexpr int tabCount = 100;
+constexpr int measureSeconds = 60;
+
+// CPU seconds (user + system) of a process, from /proc.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which may hold spaces, start behind its ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Average CPU share of one core over `seconds`, the event loop running meanwhile.
+double cpuShare(qint64 pid, int seconds)
+{
+    const double before = cpuSeconds(pid);
+    QElapsedTimer wall;
+    wall.start();
+    waitUntil([] { return false; }, seconds * 1000);
+    return (cpuSeconds(pid) - before) / (double(wall.elapsed()) / 1000.0) * 100.0;
+}
+
+QString tabsMessage()
+{
+    QJsonArray tabs;
+    for (int i = 0; i < tabCount; ++i) {
+        tabs.append(QJsonObject{{QStringLiteral("id"), i + 1},
+                                {QStringLiteral("url"), QStringLiteral("https://site%1.example.org/page").arg(i)},
+                                {QStringLiteral("title"), QStringLiteral("Page %1").arg(i)},
+                                {QStringLiteral("active"), i == 0}});
+    }
+    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("tabs")}, {QStringLiteral("tabs"), tabs}};
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+int fail(const ProgramDriver& program, const char* what)
+{
+    std::fprintf(stderr, "locked_program: %s\n%s\n", what, qPrintable(program.output()));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "locked_program: needs a desktop (DISPLAY)\n");
+        return 1;
+    }
+    TempFolder home;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    ProgramDriver program(home.path(), QStringLiteral("%1:1").arg(QDateTime::currentMSecsSinceEpoch()), port);
+
+    QElapsedTimer started;
+    started.start();
+    if (!program.start())
+        return fail(program, "the program did not start");
+    if (!program.waitFor([&] { return program.output().contains(QStringLiteral("splash shown")); }))
+        return fail(program, "no splash");
+    const qint64 toSplash = started.elapsed();
+    if (!program.waitForVisible(QStringLiteral("oneTaskChoice")))
+        return fail(program, "no start screen");
+    const qint64 pid = program.processId();
+    const double idleShare = cpuShare(pid, 10);
+    const double idleMb = residentMb(pid);
+
+    if (!program.setUpSession(120, 0))
+        return fail(program, qPrintable(program.problem()));
+    std::vector<std::unique_ptr<ForeignProgram>> windows;
+    for (int i = 0; i < windowCount; ++i)
+        windows.push_back(std::make_unique<ForeignProgram>(QPoint(40 + 20 * i, 40 + 10 * i)));
+    AddonPeer addon;
+    if (!addon.open(port, program.pairingCode()))
+        return fail(program, "the add-on could not pair");
+    addon.send(tabsMessage());
+    waitUntil([] { return false; }, 3000);
+    if (!program.click(QStringLiteral("lockIn")) || !program.waitFor([&] { return program.cardShowing(); }))
+        return fail(program, "did not lock in");
+    waitUntil([] { return false; }, 3000);
+    const double lockedShare = cpuShare(pid, measureSeconds);
+    const double lockedMb = residentMb(pid);
+
+    std::printf("start to first splash frame: %lld ms\n", static_cast<long long>(toSplash));
+    std::printf("start screen, idle: %.2f %% of one core, %.1f MB resident\n", idleShare, idleMb);
+    std::printf("locked %d s with %d windows and %d tabs: %.2f %% of one core, %.1f MB resident\n", measureSeconds,
+                windowCount, tabCount, lockedShare, lockedMb);
+    return 0;
+}
