@@ -23,6 +23,20 @@
 #include <memory>
 #include <optional>
 
+namespace {
+
+// The program does not start: say why on the console and, for a person, in a
+// box, then leave with a failure code instead of aborting.
+int refuseToStart(const QString& why, const QString& details)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (!isTestRun())
+        QMessageBox::critical(nullptr, QStringLiteral("Quorvel"), why + QStringLiteral("\n\n") + details);
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -44,8 +58,8 @@ int main(int argc, char** argv)
         std::printf("Quorvel is already running; its window was brought to the front.\n");
         return 0;
     case SingleInstance::Claim::failed:
-        std::fprintf(stderr, "Quorvel cannot start: %s.\n", qPrintable(instance.problem()));
-        return 1;
+        return refuseToStart(QStringLiteral("Quorvel cannot start: %1.").arg(instance.problem()),
+                             QStringLiteral("Nothing in the folder was changed:\n%1").arg(dataFolder));
     case SingleInstance::Claim::first:
         if (!instance.problem().isEmpty())
             logLine(QStringLiteral("[Start] ") + instance.problem());
@@ -73,15 +87,9 @@ int main(int argc, char** argv)
         store.open(databaseFile);
         store.closeDanglingSessions();
     } catch (const StoreError& error) {
-        const QString why = QString::fromUtf8(error.what());
-        std::fprintf(stderr, "Quorvel cannot open its database %s: %s\n", qPrintable(databaseFile), qPrintable(why));
-        // A test run reads the console; a person gets the same words in a box.
-        if (!isTestRun())
-            QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
-                                  QStringLiteral("Quorvel cannot open its sessions database and will not start.\n\n%1\n\n"
-                                                 "The file was left as it is:\n%2")
-                                      .arg(why, databaseFile));
-        return 1;
+        return refuseToStart(QStringLiteral("Quorvel cannot open its database %1: %2")
+                                 .arg(databaseFile, QString::fromUtf8(error.what())),
+                             QStringLiteral("The file was left as it is."));
     }
 
     // Building the container builds no service yet; each comes when first read.

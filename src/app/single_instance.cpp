@@ -62,7 +62,10 @@ SingleInstance::Claim SingleInstance::claim(int answerWaitMs)
     if (_lock.tryLock(0))
         return _listen() ? Claim::first : Claim::failed;
     if (_lock.error() != QLockFile::LockFailedError) {
-        _problem = QStringLiteral("could not take the lock file %1").arg(lockPath(_dataFolder));
+        const QString why = _lock.error() == QLockFile::PermissionError
+                                ? QStringLiteral("there is no permission to write in the folder")
+                                : QStringLiteral("it could not be written; the disk may be full");
+        _problem = QStringLiteral("could not take the lock file %1: %2").arg(lockPath(_dataFolder), why);
         return Claim::failed;
     }
     if (_askRunningToShow(answerWaitMs))

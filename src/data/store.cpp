@@ -4,6 +4,7 @@
 #include "core/local_day.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -58,13 +59,31 @@ void Store::open(const QString& databasePath)
     const QFileInfo file(databasePath);
     if (!QDir().mkpath(file.absolutePath()))
         throw StoreError("unable to create the folder " + file.absolutePath().toStdString());
+    const bool isNew = !file.exists();
     _db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
     _db.setDatabaseName(databasePath);
-    if (!_db.open())
-        throw StoreError(sqliteMessage(_db.lastError()).toStdString());
-    _exec(QStringLiteral("PRAGMA journal_mode = WAL;"));
-    _exec(QStringLiteral("PRAGMA synchronous = NORMAL;"));
-    _migrate();
+    try {
+        if (!_db.open())
+            throw StoreError(sqliteMessage(_db.lastError()).toStdString());
+        _exec(QStringLiteral("PRAGMA journal_mode = WAL;"));
+        _exec(QStringLiteral("PRAGMA synchronous = NORMAL;"));
+        _migrate();
+    } catch (const StoreError&) {
+        // A database begun on a full disk is a torn file that no later start
+        // could open: what this open created goes again.
+        if (isNew)
+            _removeNewFiles(databasePath);
+        throw;
+    }
+}
+
+void Store::_removeNewFiles(const QString& databasePath)
+{
+    qDeleteAll(_statements);
+    _statements.clear();
+    _db.close();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(databasePath + suffix);
 }
 
 void Store::_exec(const QString& sql)

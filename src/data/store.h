@@ -52,6 +52,7 @@ public:
 
 private:
     void _migrate();
+    void _removeNewFiles(const QString& databasePath);
     bool _hasColumn(const QString& column);
     void _exec(const QString& sql);
     QSqlQuery& _prepared(const QString& sql);

@@ -4,6 +4,7 @@
 #include "support/event_loop.h"
 
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -208,3 +209,40 @@ TEST(ExtensionLinkStart, ABusyPortIsLoggedAndTheLinkRunsOn)
 }
 
 }  // namespace
+
+// Another program on the add-on's port: the user is told why the add-on
+// cannot connect, and the link takes the port once it is free.
+TEST(TakenPort, TheProblemIsToldAndTheLinkTakesThePortOnceItIsFree)
+{
+    auto holder = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = holder->serverPort();
+    LogCapture log;
+    ExtensionLink link(QStringLiteral("40817263"), port);
+    int changes = 0;
+    QObject::connect(&link, &ExtensionLink::changed, [&] { ++changes; });
+
+    link.start();
+    EXPECT_FALSE(link.listening());
+    EXPECT_TRUE(link.problem().contains(QStringLiteral("another program is using port %1").arg(port)))
+        << link.problem().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("could not listen on 127.0.0.1:%1").arg(port)))
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(changes, 1);
+    auto* retry = link.findChild<QTimer*>(QStringLiteral("retryListen"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isActive());
+    EXPECT_EQ(retry->interval(), ExtensionLink::retryListenMs);
+
+    // Still taken: nothing new to tell.
+    link.start();
+    EXPECT_EQ(changes, 1);
+
+    holder.reset();
+    retry->setInterval(1);
+    EXPECT_TRUE(waitUntil([&] { return link.listening(); }));
+    EXPECT_EQ(link.port(), port);
+    EXPECT_TRUE(link.problem().isEmpty());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(link.findChild<QTimer*>(QStringLiteral("retryListen")), nullptr);
+}

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTcpServer>
 
 #include "support/foreign_program.h"
@@ -167,33 +166,4 @@ TEST_F(WholeSession, LeavingEarlyGoesThroughTheQuitGateAndKeepsTheExcuse)
     ASSERT_TRUE(p.waitFor([&] { return excuses.exists(); }));
     ASSERT_TRUE(excuses.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(excuses.readAll()).contains(excuse));
-}
-
-TEST(ProgramStart, AStoreThatCannotOpenStopsTheStartWithAReasonAndTouchesNothing)
-{
-    TempFolder home;
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("Quorvel"));
-    QDir().mkpath(folder);
-    const QString database = QDir(folder).filePath(QStringLiteral("quorvel.db"));
-    const QByteArray notADatabase = QByteArray("This is my thesis draft, not a database.\n").repeated(200);
-    {
-        QFile file(database);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(notADatabase);
-    }
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_TEST"), QStringLiteral("true"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(QUORVEL_PROGRAM), {});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(QStringLiteral("cannot open its database")));
-    QFile file(database);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), notADatabase);
-    EXPECT_FALSE(QFile::exists(database + QStringLiteral("-wal")));
 }

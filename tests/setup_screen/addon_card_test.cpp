@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,25 @@ TEST_F(AddonCardTest, TheChipCopiesThePairingCodeAndSaysSoForTwoSeconds)
     EXPECT_EQ(card().notice(), QStringLiteral("Pairing code copied"));
     EXPECT_TRUE(noticeTimer()->isActive());
     EXPECT_EQ(noticeTimer()->interval(), 2000);
+}
+
+TEST(AddonCardUnreachable, SaysWhyWhileAnotherProgramHoldsThePortAndStopsOnceItIsFree)
+{
+    auto holder = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
+    ExtensionLink link(QStringLiteral("40817263"), holder->serverPort());
+    link.start();
+    AddonCard card(link, QStringLiteral("40817263"), QUrl(), AddonCard::Outside{});
+    card.show();
+    auto* problem = findChildNamed<QWidget>(card, "addonProblem");
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->accessibleName(), link.problem());
+    EXPECT_TRUE(findChildNamed<QWidget>(card, "addonInvite")->isVisible()) << "the code is still there for later";
+
+    holder.reset();
+    link.start();
+    ASSERT_TRUE(link.listening());
+    EXPECT_FALSE(problem->isVisible());
 }
 
 } // namespace

@@ -42,8 +42,8 @@ QPushButton* codeChip(const QString& code, QWidget* parent)
 
 AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outside outside, QWidget* parent)
     : QFrame(parent), _link(link), _code(std::move(pairingCode)), _guide(std::move(guide)),
-      _outside(std::move(outside)), _connected(new QWidget(this)), _invite(new QFrame(this)),
-      _notice(new QLabel(this)), _noticeTimer(this)
+      _outside(std::move(outside)), _connected(new QWidget(this)), _unreachable(new QLabel(this)),
+      _invite(new QFrame(this)), _notice(new QLabel(this)), _noticeTimer(this)
 {
     setObjectName(QStringLiteral("addonCard"));
     const ThemeColors& colors = AppTheme::current().colors();
@@ -62,6 +62,11 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     connectedRow->addStretch();
     _connected->setAccessibleName(connectedText->text());
     column->addWidget(_connected);
+
+    _unreachable->setObjectName(QStringLiteral("addonProblem"));
+    _unreachable->setProperty("surface", "warning");
+    _unreachable->setWordWrap(true);
+    column->addWidget(_unreachable);
 
     _invite->setObjectName(QStringLiteral("addonInvite"));
     _invite->setProperty("surface", "outlined");
@@ -131,6 +136,9 @@ void AddonCard::_follow()
 {
     const bool connected = _link.connected();
     _connected->setVisible(connected);
+    _unreachable->setText(_link.problem());
+    _unreachable->setAccessibleName(_link.problem());
+    _unreachable->setVisible(!_link.problem().isEmpty());
     _invite->setVisible(!connected);
 }
 

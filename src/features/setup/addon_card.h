@@ -12,7 +12,8 @@ class QLabel;
 class QPushButton;
 
 // Whether the browser add-on is linked; when it is not, how to add it and the
-// pairing code it asks for.
+// pairing code it asks for, and why it cannot connect when the program could
+// not open its port.
 class AddonCard : public QFrame {
     Q_OBJECT
 public:
@@ -42,6 +43,8 @@ private:
     QUrl _guide;
     Outside _outside;
     QWidget* _connected;
+    // Why the add-on cannot reach the program, while it cannot.
+    QLabel* _unreachable;
     QFrame* _invite;
     QLabel* _notice;
     QTimer _noticeTimer;

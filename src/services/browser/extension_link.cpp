@@ -127,8 +127,25 @@ void ExtensionLink::start()
         return;
     auto* server = new QTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, _port)) {
-        logLine(logPrefix + QStringLiteral("could not listen on %1: %2").arg(_port).arg(server->errorString()));
+        const bool firstTime = _problem.isEmpty();
+        _problem = QStringLiteral("The add-on cannot reach Quorvel: another program is using port %1. Windows are "
+                                  "still locked; tabs will be once the port is free.")
+                       .arg(_port);
+        if (firstTime) {
+            logLine(logPrefix + QStringLiteral("could not listen on 127.0.0.1:%1 (%2). Another program holds the "
+                                               "port: tabs are not guarded until it is free, windows still are.")
+                                    .arg(_port)
+                                    .arg(server->errorString()));
+            emit changed();
+        }
         delete server;
+        if (!_retryListen) {
+            _retryListen = new QTimer(this);
+            _retryListen->setObjectName(QStringLiteral("retryListen"));
+            _retryListen->setInterval(retryListenMs);
+            connect(_retryListen, &QTimer::timeout, this, &ExtensionLink::start);
+        }
+        _retryListen->start();
         return;
     }
     _server = server;
@@ -138,6 +155,14 @@ void ExtensionLink::start()
         logLine(logPrefix + QStringLiteral("server error: ") + _server->errorString());
     });
     logLine(logPrefix + QStringLiteral("listening on 127.0.0.1:%1").arg(_port));
+    if (_retryListen) {
+        delete _retryListen;
+        _retryListen = nullptr;
+    }
+    if (!_problem.isEmpty()) {
+        _problem.clear();
+        emit changed();
+    }
 }
 
 void ExtensionLink::closeTab(qint64 tabId)

@@ -49,6 +49,8 @@ public:
     static constexpr int wrongCodesBeforeLockout = 10;
     static constexpr qint64 lockoutSeconds = 60;
     static constexpr int noticeSeconds = 6;
+    // While another program holds the port, listening is tried again this often.
+    static constexpr int retryListenMs = 10'000;
 
     // Port 0 lets the system choose (tests); port() then tells which it chose.
     explicit ExtensionLink(QString code, quint16 port = defaultPort, const Clock& clock = SystemClock::instance(),
@@ -56,6 +58,8 @@ public:
     ~ExtensionLink() override;
 
     // Starts listening once; later calls do nothing while the server runs.
+    // When the port cannot be had, `problem()` says so for the user and the
+    // link keeps trying every `retryListenMs`.
     void start();
     void closeTab(qint64 tabId);
     void notice(qint64 tabId, const QString& text);
@@ -64,6 +68,9 @@ public:
     bool connected() const { return _socket != nullptr; }
     const QString& browser() const { return _browser; }
     quint16 port() const { return _port; }
+    bool listening() const { return _server != nullptr; }
+    // Why the add-on cannot reach the program, for the user; empty while it can.
+    const QString& problem() const { return _problem; }
 
 signals:
     void changed();
@@ -96,4 +103,6 @@ private:
     QPointer<QWebSocket> _socket;
     QList<BrowserTab> _tabs;
     QString _browser;
+    QString _problem;
+    QTimer* _retryListen = nullptr;
 };
