@@ -30,19 +30,26 @@ constexpr qint64 maxRequest = 64 * 1024;
 
 QWidget* findWidget(const QString& name)
 {
-    // A visible widget wins over a hidden one of the same name (a screen
-    // being replaced, a dialog from earlier).
+    // Of widgets with the same name, the one a person would be looking at
+    // wins: in the dialog that holds the program, then in the window in
+    // front, then any visible one over a hidden one (a screen being
+    // replaced, a dialog from earlier).
+    const QWidget* inFront = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                               : QApplication::activeWindow();
+    QWidget* visible = nullptr;
     QWidget* hidden = nullptr;
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget* widget : widgets) {
         if (widget->objectName() != name)
             continue;
-        if (widget->isVisible())
+        if (widget->isVisible() && widget->window() == inFront)
             return widget;
+        if (widget->isVisible() && !visible)
+            visible = widget;
         if (!hidden)
             hidden = widget;
     }
-    return hidden;
+    return visible ? visible : hidden;
 }
 
 QString textOf(const QWidget* widget)

@@ -129,6 +129,19 @@ TEST_P(SpeakingChange, CrossFadesOnlyOnANewMoodOrHeadline)
 INSTANTIATE_TEST_SUITE_P(Changes, SpeakingChange, ::testing::ValuesIn(speechChanges),
                          [](const ::testing::TestParamInfo<SpeechChange>& param) { return param.param.name; });
 
+// Placed at its own width, as the screens centre it: a shorter line coming in
+// must not squeeze the longer one going out until the fade is over.
+TEST(AgentSpeakingWidth, FitsBothLinesWhileTheyCrossFade)
+{
+    AgentSpeaking speaking(firstMood, QString::fromUtf8(firstHeadline), QString::fromUtf8(firstDetail), 120);
+    const int before = speaking.sizeHint().width();
+    speaking.say(AgentMood::cheering, QStringLiteral("Short."), QStringLiteral("Fine."));
+    ASSERT_TRUE(speaking.isCrossFading());
+    EXPECT_EQ(speaking.sizeHint().width(), before);
+    ASSERT_TRUE(waitUntil([&] { return !speaking.isCrossFading(); }, 5 * AgentSpeaking::crossFadeMs));
+    EXPECT_LT(speaking.sizeHint().width(), before);
+}
+
 // ---- Splash eyelids -------------------------------------------------------------
 
 QImage splash(const QString& picture, qreal blink)

@@ -2,9 +2,11 @@
 
 #include "support/event_loop.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <csignal>
 
@@ -23,6 +25,18 @@ ProgramDriver::~ProgramDriver()
         if (!_process->waitForFinished(3000))
             kill();
     }
+}
+
+quint16 ProgramDriver::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString ProgramDriver::fasterClock(double factor)
+{
+    return QStringLiteral("%1:%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(factor);
 }
 
 QString ProgramDriver::dataFolder() const

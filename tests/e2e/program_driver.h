@@ -23,6 +23,11 @@ public:
     ProgramDriver(const QString& dataHome, const QString& clock, quint16 extensionPort);
     ~ProgramDriver();
 
+    // A port nobody listens on now.
+    static quint16 freePort();
+    // A session clock that runs `factor` times as fast from now, for `clock`.
+    static QString fasterClock(double factor);
+
     bool start();
     void kill();                 // SIGKILL, as a crash or a power cut would
     int waitForExit(int timeoutMs);

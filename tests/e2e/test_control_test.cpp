@@ -2,6 +2,7 @@
 #include "core/clock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -86,6 +87,26 @@ TEST(TestControl, TapsAPaintedControlWhereItIsTold)
         EXPECT_TRUE(ask({{"do", "click"}, {"name", "strip"}, {"at", at}})["ok"].get<bool>());
         EXPECT_NEAR(strip.tappedAt, at, 0.01);
     }
+}
+
+// The window behind and the dialog in front both have a "pause": the one a
+// person can reach is the dialog's.
+TEST(TestControl, OfTwoWidgetsWithOneNameTheOneInTheDialogInFrontIsPressed)
+{
+    Form behind;
+    behind.button->setObjectName(QStringLiteral("pause"));
+    QDialog dialog;
+    auto* pause = new QPushButton(QStringLiteral("Pause"), &dialog);
+    pause->setObjectName(QStringLiteral("pause"));
+    int pauses = 0;
+    QObject::connect(pause, &QPushButton::clicked, [&] { ++pauses; });
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    EXPECT_TRUE(ask({{"do", "click"}, {"name", "pause"}})["ok"].get<bool>());
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(behind.clicks, 0);
 }
 
 TEST(TestControl, RefusesWhatAPersonCouldNotDo)

@@ -27,13 +27,6 @@ using Json = ProgramDriver::Json;
 // below what counts as the computer having slept), so 30 minutes take 7.5.
 constexpr double clockFactor = 4.0;
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class WholeSession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,8 +35,8 @@ protected:
             GTEST_SKIP() << "needs the test desktop";
         _shots = QDir(QStringLiteral(QUORVEL_BINARY_DIR)).filePath(QStringLiteral("e2e"));
         QDir().mkpath(_shots);
-        _port = freePort();
-        _clock = QStringLiteral("%1:%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(clockFactor);
+        _port = ProgramDriver::freePort();
+        _clock = ProgramDriver::fasterClock(clockFactor);
         _program = std::make_unique<ProgramDriver>(_home.path(), _clock, _port);
     }
 

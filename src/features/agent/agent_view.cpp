@@ -150,8 +150,10 @@ public:
 
     QSize sizeHint() const override
     {
-        const int natural = std::max(QFontMetrics(headlineFont()).horizontalAdvance(_current.headline),
-                                     QFontMetrics(detailFont()).horizontalAdvance(_current.detail));
+        // While the pairs cross-fade the space fits both, so the outgoing pair
+        // is not squeezed into the width of a shorter incoming one.
+        const int natural = isFading() ? std::max(naturalWidth(_current), naturalWidth(_previous))
+                                       : naturalWidth(_current);
         const int width = std::min(natural + 2, widestLines);
         return {width, heightForWidth(width)};
     }
@@ -190,6 +192,12 @@ private:
         if (text.isEmpty())
             return 0;
         return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), textFlags, text).height();
+    }
+
+    int naturalWidth(const Speech& speech) const
+    {
+        return std::max(QFontMetrics(headlineFont()).horizontalAdvance(speech.headline),
+                        QFontMetrics(detailFont()).horizontalAdvance(speech.detail));
     }
 
     int heightOf(const Speech& speech, int width) const
