@@ -1,14 +1,17 @@
 // Whole-process figures of the real program on the test desktop: start to the
-// first splash frame, idle memory and CPU on the start screen, and CPU and memory
-// over 60 s locked with 30 foreign windows and 100 tabs reported by an add-on.
-// Run by ./test --bench (needs a desktop: DISPLAY).
+// first splash frame, idle memory and CPU on the start screen, CPU and memory
+// over 60 s locked with 30 foreign windows and 100 tabs reported by an add-on,
+// and the time from "Close it" pressed to the window it asked about being
+// minimised. Run by ./test --bench (needs a desktop: DISPLAY).
 #include "browser/link_peers.h"
 #include "e2e/program_driver.h"
 #include "support/event_loop.h"
 #include "support/foreign_program.h"
 #include "support/temp_folder.h"
+#include "window_tracker/x_session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +20,10 @@
 #include <QJsonObject>
 #include <QTcpServer>
 
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -27,6 +34,7 @@ namespace {
 constexpr int windowCount = 30;
 constexpr int tabCount = 100;
 constexpr int measureSeconds = 60;
+constexpr int closeRounds = 5;
 
 // CPU seconds (user + system) of a process, from /proc.
 double cpuSeconds(qint64 pid)
@@ -74,6 +82,49 @@ QString tabsMessage()
     }
     const QJsonObject message{{QStringLiteral("type"), QStringLiteral("tabs")}, {QStringLiteral("tabs"), tabs}};
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+// A program of its own with one window, under a name of its own: a program
+// once put away has its later windows put away without asking, so each round
+// needs a new one.
+class StrangeProgram {
+public:
+    StrangeProgram(const QString& folder, int round)
+    {
+        const QString copy = QDir(folder).filePath(QStringLiteral("strange_%1").arg(round));
+        QFile::copy(QStringLiteral(QUORVEL_WINDOW_HELPER), copy);
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        _process.start(copy, {QStringLiteral("normal"), QStringLiteral("Something else %1").arg(round)});
+        QByteArray printed;
+        waitUntil(
+            [&] {
+                printed += _process.readAllStandardOutput();
+                return printed.contains("ready\n") || _process.state() == QProcess::NotRunning;
+            },
+            10000);
+        // "<role> <window id>", then "ready".
+        const QList<QByteArray> words = printed.split('\n').value(0).split(' ');
+        if (printed.contains("ready\n") && words.size() == 2)
+            window = xcb_window_t(words[1].toULong());
+    }
+    ~StrangeProgram()
+    {
+        _process.closeWriteChannel();
+        if (!_process.waitForFinished(3000))
+            _process.kill();
+    }
+
+    xcb_window_t window = XCB_WINDOW_NONE;
+
+private:
+    QProcess _process;
+};
+
+bool minimised(XSession& x, xcb_window_t window)
+{
+    constexpr uint32_t iconicState = 3;
+    const std::vector<uint32_t> state = x.items(window, "WM_STATE");
+    return !state.empty() && state.front() == iconicState;
 }
 
 int fail(const ProgramDriver& program, const char* what)
@@ -127,9 +178,36 @@ int main(int argc, char** argv)
     const double lockedShare = cpuShare(pid, measureSeconds);
     const double lockedMb = residentMb(pid);
 
+    // The question's own 45 s aside: from "Close it" pressed to minimised.
+    XSession x;
+    if (!x.ok())
+        return fail(program, "cannot reach the X server");
+    std::vector<double> closeMs;
+    for (int round = 0; round < closeRounds; ++round) {
+        const StrangeProgram strange(home.path(), round);
+        if (strange.window == XCB_WINDOW_NONE)
+            return fail(program, "the window helper did not show its window");
+        if (!program.waitForVisible(QStringLiteral("unlockDialog"), 20000))
+            return fail(program, "the new window was not asked about");
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        if (!program.click(QStringLiteral("closeIt")))
+            return fail(program, "could not press Close it");
+        while (!minimised(x, strange.window) && sinceClose.elapsed() < 10000)
+            QThread::usleep(200);
+        if (!minimised(x, strange.window))
+            return fail(program, "the window was not minimised");
+        closeMs.push_back(double(sinceClose.nsecsElapsed()) / 1e6);
+        if (!program.waitFor([&] { return program.cardShowing(); }))
+            return fail(program, "the card did not come back");
+    }
+    std::sort(closeMs.begin(), closeMs.end());
+
     std::printf("start to first splash frame: %lld ms\n", static_cast<long long>(toSplash));
     std::printf("start screen, idle: %.2f %% of one core, %.1f MB resident\n", idleShare, idleMb);
     std::printf("locked %d s with %d windows and %d tabs: %.2f %% of one core, %.1f MB resident\n", measureSeconds,
                 windowCount, tabCount, lockedShare, lockedMb);
+    std::printf("\"Close it\" pressed to minimised, %d rounds: median %.1f ms, worst %.1f ms\n", closeRounds,
+                closeMs[closeMs.size() / 2], closeMs.back());
     return 0;
 }

@@ -1,5 +1,6 @@
 // The add-on and the link together: Debian's Chromium on the test desktop with
 // the add-on loaded unpacked, driven by tests/browser/e2e/browser_driver.js.
+#include "browser/browser_driver.h"
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
 #include "support/event_loop.h"
@@ -7,60 +8,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-const QString testFolder = QStringLiteral(QUORVEL_SOURCE_DIR "/tests/browser");
-
-// The driver script as a child process, spoken to one JSON line at a time.
-class BrowserDriver {
-public:
-    BrowserDriver()
-    {
-        _process.setWorkingDirectory(testFolder);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(QStringLiteral("node"), {testFolder + QStringLiteral("/e2e/browser_driver.js"),
-                                                QStringLiteral(QUORVEL_SOURCE_DIR "/extension")});
-    }
-
-    ~BrowserDriver()
-    {
-        if (_process.state() == QProcess::NotRunning)
-            return;
-        call({{QStringLiteral("cmd"), QStringLiteral("quit")}});
-        if (!waitUntil([this] { return _process.state() == QProcess::NotRunning; }, 10000))
-            _process.kill();
-        _process.waitForFinished(5000);
-    }
-
-    QJsonObject call(const QJsonObject& command, int timeoutMs = 30000)
-    {
-        _process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-        QByteArray line;
-        waitUntil(
-            [&] {
-                if (_process.canReadLine())
-                    line = _process.readLine();
-                return !line.isEmpty() || _process.state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-        const QJsonObject answer = QJsonDocument::fromJson(line).object();
-        EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool())
-            << command.value(QStringLiteral("cmd")).toString().toStdString() << ": "
-            << (line.isEmpty() ? std::string("no answer") : line.toStdString());
-        return answer;
-    }
-
-private:
-    QProcess _process;
-};
 
 std::optional<BrowserTab> tabAt(const ExtensionLink& link, const QString& url)
 {
@@ -71,17 +25,9 @@ std::optional<BrowserTab> tabAt(const ExtensionLink& link, const QString& url)
     return std::nullopt;
 }
 
-QJsonObject command(const char* name, std::initializer_list<std::pair<QString, QString>> fields = {})
-{
-    QJsonObject object{{QStringLiteral("cmd"), QString::fromLatin1(name)}};
-    for (const auto& [key, value] : fields)
-        object.insert(key, value);
-    return object;
-}
-
 TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
 {
-    ASSERT_TRUE(QDir(testFolder + QStringLiteral("/node_modules/playwright-core")).exists())
+    ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
         << "run `npm ci` in tests/browser (./test does it)";
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
 
@@ -93,14 +39,14 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     ASSERT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:8756"))) << log.lines().join('\n').toStdString();
 
     BrowserDriver browser;
-    ASSERT_TRUE(browser.call(command("launch"), 60000).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
 
     // A mistyped code is turned down and the popup says so; then the right
     // code is pasted into the add-on's popup.
     const QString wrong = code.left(7) + (code.endsWith(u'0') ? u'1' : u'0');
     const auto pair = [&](const QString& given, const QString& expected) {
         return browser
-            .call(command("pair", {{QStringLiteral("code"), given}, {QStringLiteral("expect"), expected}}))
+            .call(browserCommand("pair", {{QStringLiteral("code"), given}, {QStringLiteral("expect"), expected}}))
             .value(QStringLiteral("state"))
             .toString();
     };
@@ -111,9 +57,9 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
 
     // Tabs opened afterwards reach the link.
     const QString alpha =
-        browser.call(command("open", {{QStringLiteral("title"), QStringLiteral("Alpha")}})).value("url").toString();
+        browser.call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Alpha")}})).value("url").toString();
     const QString beta =
-        browser.call(command("open", {{QStringLiteral("title"), QStringLiteral("Beta")}})).value("url").toString();
+        browser.call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Beta")}})).value("url").toString();
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto a = tabAt(*link, alpha);
@@ -127,28 +73,28 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     // A notice shows its text in the named tab.
     const QString text = QStringLiteral("Back to your notes — 25 minutes left");
     link->notice(tabAt(*link, alpha)->id, text);
-    EXPECT_EQ(browser.call(command("noticeText", {{QStringLiteral("url"), alpha}})).value("text").toString(), text);
+    EXPECT_EQ(browser.call(browserCommand("noticeText", {{QStringLiteral("url"), alpha}})).value("text").toString(), text);
 
     // "close" closes the named tab, and the add-on reports it gone.
     link->closeTab(tabAt(*link, beta)->id);
     EXPECT_TRUE(waitUntil([&] { return !tabAt(*link, beta); }, 10000));
-    EXPECT_FALSE(browser.call(command("isOpen", {{QStringLiteral("url"), beta}})).value("open").toBool());
+    EXPECT_FALSE(browser.call(browserCommand("isOpen", {{QStringLiteral("url"), beta}})).value("open").toBool());
     EXPECT_TRUE(tabAt(*link, alpha));
 
     // What the guard sends when it puts a tab away: a notice, then the close
     // at once. The tab goes, and the user still reads why, in the tab that
     // takes its place.
     const QString gamma =
-        browser.call(command("open", {{QStringLiteral("title"), QStringLiteral("Gamma")}})).value("url").toString();
+        browser.call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Gamma")}})).value("url").toString();
     ASSERT_TRUE(waitUntil([&] { return tabAt(*link, gamma) && tabAt(*link, gamma)->active; }, 10000));
     const QString why = QStringLiteral("Quorvel closed this — not part of this work.");
     link->notice(tabAt(*link, gamma)->id, why);
     link->closeTab(tabAt(*link, gamma)->id);
     EXPECT_TRUE(waitUntil([&] { return !tabAt(*link, gamma); }, 10000));
-    const QJsonObject seen = browser.call(command("visibleNotice", {{QStringLiteral("text"), why}}));
+    const QJsonObject seen = browser.call(browserCommand("visibleNotice", {{QStringLiteral("text"), why}}));
     EXPECT_EQ(seen.value("text").toString(), why);
     EXPECT_NE(seen.value("url").toString(), gamma);
-    EXPECT_FALSE(browser.call(command("isOpen", {{QStringLiteral("url"), gamma}})).value("open").toBool());
+    EXPECT_FALSE(browser.call(browserCommand("isOpen", {{QStringLiteral("url"), gamma}})).value("open").toBool());
 
     // The program restarts: the add-on comes back by itself within 5 seconds.
     link.reset();

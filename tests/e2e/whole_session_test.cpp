@@ -2,18 +2,17 @@
 // day of work: set a session up, gather a window and a tab, lock in, meet a
 // new window, pause and resume, survive a kill, run out, check in, and save
 // the certificate. Screenshots of each step are kept in <build>/e2e/.
-#include "browser/link_peers.h"
+#include "browser/browser_driver.h"
 #include "e2e/program_driver.h"
+#include "services/browser/extension_link.h"
 #include "support/event_loop.h"
+#include "support/foreign_program.h"
 #include "support/temp_folder.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTcpServer>
-
-#include "support/foreign_program.h"
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,8 @@ protected:
             GTEST_SKIP() << "needs the test desktop";
         _shots = QDir(QStringLiteral(QUORVEL_BINARY_DIR)).filePath(QStringLiteral("e2e"));
         QDir().mkpath(_shots);
-        _port = ProgramDriver::freePort();
+        // The add-on in Chromium knows only the program's real port.
+        _port = ExtensionLink::defaultPort;
         _clock = ProgramDriver::fasterClock(clockFactor);
         _program = std::make_unique<ProgramDriver>(_home.path(), _clock, _port);
     }
@@ -68,17 +68,28 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     // The anchor goes from 3 h down to its least, 30 minutes, which this session meets.
     setUpSession(30, 5);
 
-    // What the work needs: a window of its own and a tab through the add-on.
+    // What the work needs: a window of its own, and a tab in Chromium, whose
+    // add-on is paired with the code the add-on card showed.
     ForeignProgram notes(QStringLiteral("xmessage"),
                         {QStringLiteral("-name"), QStringLiteral("quorvel_e2e"), QStringLiteral("Chapter 3 notes")});
-    AddonPeer addon;
     ASSERT_EQ(_pairingCode.size(), 8);
-    ASSERT_TRUE(addon.open(_port, _pairingCode));
-    addon.send(QStringLiteral(R"({"type":"tabs","tabs":[{"id":7,"url":"https://en.wikipedia.org/wiki/Eigenvalues_and_eigenvectors","title":"Eigenvalues","active":true}]})"));
+    ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
+        << "run `npm ci` in tests/browser (./test does it)";
+    BrowserDriver browser;
+    ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
+    ASSERT_EQ(browser.call(browserCommand("pair", {{QStringLiteral("code"), _pairingCode},
+                                                   {QStringLiteral("expect"), QStringLiteral("connected")}}))
+                  .value(QStringLiteral("state")),
+              QStringLiteral("connected"));
+    const QString tab = browser.call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Eigenvalues")}}))
+                            .value(QStringLiteral("url"))
+                            .toString();
+    ASSERT_FALSE(tab.isEmpty());
+    const QString site = QUrl(tab).host();
     ASSERT_TRUE(p.waitFor([&] {
         const QStringList listed = p.texts(QStringLiteral("allowedList"));
         // The window goes on the list under its title, the tab under its site.
-        return listed.contains(QStringLiteral("quorvel_e2e")) && listed.contains(QStringLiteral("en.wikipedia.org"));
+        return listed.contains(QStringLiteral("quorvel_e2e")) && listed.contains(site);
     })) << p.texts(QStringLiteral("allowedList")).join(u'|').toStdString() << p.output().toStdString();
     shot(QStringLiteral("04_ready"));
 
@@ -111,9 +122,10 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     p.kill();
     ASSERT_TRUE(p.start()) << p.output().toStdString();
     ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); }, 20000)) << p.output().toStdString();
-    shot(QStringLiteral("08_resumed"));
     // The row promised what was left at the kill, less the seconds the program was down.
     ASSERT_TRUE(p.waitFor([&] { return !p.text(QStringLiteral("timeLeft")).isEmpty(); }));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("companionCard")));
+    shot(QStringLiteral("08_resumed"));
     const QString leftAfter = p.text(QStringLiteral("timeLeft"));
     const auto minutesOf = [](const QString& clock) { return clock.section(u':', 0, 0).toInt(); };
     EXPECT_LE(minutesOf(leftAfter), minutesOf(leftBefore)) << leftBefore.toStdString() << " → " << leftAfter.toStdString();

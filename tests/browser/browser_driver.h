@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+// Debian's Chromium with the add-on loaded unpacked, through the driver script
+// tests/browser/e2e/browser_driver.js as a child process, spoken to one JSON
+// line at a time. The test decides what happens; the script only acts.
+class BrowserDriver {
+public:
+    BrowserDriver();
+    ~BrowserDriver();
+
+    // One command and its answer; a command that fails or gets no answer in
+    // time is a test failure, and its answer lacks "ok".
+    QJsonObject call(const QJsonObject& command, int timeoutMs = 30000);
+
+    // Where the script and its node_modules live.
+    static QString folder();
+
+private:
+    QProcess _process;
+};
+
+// {"cmd": name, field: value...}
+QJsonObject browserCommand(const char* name, std::initializer_list<std::pair<QString, QString>> fields = {});
