@@ -190,45 +190,29 @@ TEST(ExtensionLinkStart, ListensOnceAndSaysWhere)
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[Extension] listening on 127.0.0.1:%1").arg(port)});
 }
 
-TEST(ExtensionLinkStart, ABusyPortIsLoggedAndTheLinkRunsOn)
+// Another program on the add-on's port: the user is told why the add-on
+// cannot connect, the link runs on without a server, and it takes the port
+// once it is free.
+TEST(ExtensionLinkStart, ABusyPortIsToldAndTheLinkTakesItOnceItIsFree)
 {
-    QTcpServer squatter;
-    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = squatter.serverPort();
+    auto squatter = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(squatter->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = squatter->serverPort();
     LogCapture log;
     ExtensionLink link(QStringLiteral("12345678"), port);
-    link.start();
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[Extension] could not listen on %1: ").arg(port)));
-    link.closeTab(1);
-    EXPECT_FALSE(link.connected());
-
-    squatter.close();
-    link.start();
-    EXPECT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:%1").arg(port)));
-}
-
-}  // namespace
-
-// Another program on the add-on's port: the user is told why the add-on
-// cannot connect, and the link takes the port once it is free.
-TEST(TakenPort, TheProblemIsToldAndTheLinkTakesThePortOnceItIsFree)
-{
-    auto holder = std::make_unique<QTcpServer>();
-    ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
-    const quint16 port = holder->serverPort();
-    LogCapture log;
-    ExtensionLink link(QStringLiteral("40817263"), port);
     int changes = 0;
     QObject::connect(&link, &ExtensionLink::changed, [&] { ++changes; });
 
     link.start();
     EXPECT_FALSE(link.listening());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[Extension] could not listen on 127.0.0.1:%1 (").arg(port)))
+        << log.lines().first().toStdString();
     EXPECT_TRUE(link.problem().contains(QStringLiteral("another program is using port %1").arg(port)))
         << link.problem().toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("could not listen on 127.0.0.1:%1").arg(port)))
-        << log.lines().join('\n').toStdString();
     EXPECT_EQ(changes, 1);
+    link.closeTab(1);
+    EXPECT_FALSE(link.connected());
     auto* retry = link.findChild<QTimer*>(QStringLiteral("retryListen"));
     ASSERT_NE(retry, nullptr);
     EXPECT_TRUE(retry->isActive());
@@ -237,12 +221,16 @@ TEST(TakenPort, TheProblemIsToldAndTheLinkTakesThePortOnceItIsFree)
     // Still taken: nothing new to tell.
     link.start();
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(log.lines().size(), 1);
 
-    holder.reset();
+    squatter.reset();
     retry->setInterval(1);
     EXPECT_TRUE(waitUntil([&] { return link.listening(); }));
     EXPECT_EQ(link.port(), port);
     EXPECT_TRUE(link.problem().isEmpty());
     EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:%1").arg(port)));
     EXPECT_EQ(link.findChild<QTimer*>(QStringLiteral("retryListen")), nullptr);
 }
+
+}  // namespace

@@ -120,8 +120,10 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     // A crash: the restarted program shows its splash, then the same session, locked.
     const QString leftBefore = p.text(QStringLiteral("timeLeft"));
     p.kill();
+    const qsizetype splashesBefore = p.output().count(QStringLiteral("splash shown"));
     ASSERT_TRUE(p.start()) << p.output().toStdString();
     ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); }, 20000)) << p.output().toStdString();
+    EXPECT_EQ(p.output().count(QStringLiteral("splash shown")), splashesBefore + 1) << "the splash comes first";
     // The row promised what was left at the kill, less the seconds the program was down.
     ASSERT_TRUE(p.waitFor([&] { return !p.text(QStringLiteral("timeLeft")).isEmpty(); }));
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("companionCard")));
