@@ -42,7 +42,8 @@ QPushButton* codeChip(const QString& code, QWidget* parent)
 
 AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outside outside, QWidget* parent)
     : QFrame(parent), _link(link), _code(std::move(pairingCode)), _guide(std::move(guide)),
-      _outside(std::move(outside)), _connected(new QWidget(this)), _unreachable(new QLabel(this)),
+      _outside(std::move(outside)), _connected(new QWidget(this)), _unreachable(new QFrame(this)),
+      _problem(new QLabel(_unreachable)),
       _invite(new QFrame(this)), _notice(new QLabel(this)), _noticeTimer(this)
 {
     setObjectName(QStringLiteral("addonCard"));
@@ -63,9 +64,16 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     _connected->setAccessibleName(connectedText->text());
     column->addWidget(_connected);
 
-    _unreachable->setObjectName(QStringLiteral("addonProblem"));
+    _unreachable->setObjectName(QStringLiteral("addonProblemBox"));
     _unreachable->setProperty("surface", "warning");
-    _unreachable->setWordWrap(true);
+    auto* problemRow = new QHBoxLayout(_unreachable);
+    problemRow->setContentsMargins(14, 10, 14, 10);
+    problemRow->setSpacing(10);
+    problemRow->addWidget(iconLabel(LineIcon::link, colors.error, _unreachable), 0, Qt::AlignTop);
+    _problem->setObjectName(QStringLiteral("addonProblem"));
+    _problem->setWordWrap(true);
+    AppTheme::setTextStyle(_problem, TextStyle::bodySmall);
+    problemRow->addWidget(_problem, 1);
     column->addWidget(_unreachable);
 
     _invite->setObjectName(QStringLiteral("addonInvite"));
@@ -136,8 +144,8 @@ void AddonCard::_follow()
 {
     const bool connected = _link.connected();
     _connected->setVisible(connected);
-    _unreachable->setText(_link.problem());
-    _unreachable->setAccessibleName(_link.problem());
+    _problem->setText(_link.problem());
+    _problem->setAccessibleName(_link.problem());
     _unreachable->setVisible(!_link.problem().isEmpty());
     _invite->setVisible(!connected);
 }

@@ -44,7 +44,8 @@ private:
     Outside _outside;
     QWidget* _connected;
     // Why the add-on cannot reach the program, while it cannot.
-    QLabel* _unreachable;
+    QFrame* _unreachable;
+    QLabel* _problem;
     QFrame* _invite;
     QLabel* _notice;
     QTimer _noticeTimer;
