@@ -4,6 +4,7 @@
 #include "services/browser/extension_link.h"
 #include "services/workspace/workspace_guard.h"
 #include "support/log_capture.h"
+#include "support/qt_print.h"
 
 #include <QList>
 #include <QString>
@@ -14,13 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A desktop that behaves like one: a minimised window stays minimised until
 // the test brings it back, and a restored window comes to the front.

@@ -16,6 +16,7 @@
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
 
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 
 #include <QStringList>
@@ -24,10 +25,6 @@
 #include <ostream>
 
 // Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(AgentMood mood, std::ostream* os)
 {
     *os << agentMoodName(mood).toStdString();

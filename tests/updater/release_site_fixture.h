@@ -2,17 +2,13 @@
 
 #include "release_server.h"
 #include "services/updater/updater.h"
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const UpdateCheck& check, std::ostream* out)
 {
