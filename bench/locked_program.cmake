@@ -5,5 +5,6 @@ add_executable(bench_locked_program locked_program.cpp
 target_include_directories(bench_locked_program PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(bench_locked_program PRIVATE quorvel_base quorvel_window_tracker Qt6::Network Qt6::WebSockets quorvel_warnings)
 target_compile_definitions(bench_locked_program PRIVATE QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>"
+  QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
   QUORVEL_WINDOW_HELPER="$<TARGET_FILE:window_tracker_helper>")
 add_dependencies(bench_locked_program quorvel window_tracker_helper)

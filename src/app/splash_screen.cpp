@@ -89,7 +89,7 @@ static void linkPictures()
 SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::unique_ptr<SplashDriver> driver,
                            QWidget* parent)
     : QWidget(parent), _done(std::move(done)), _driver(std::move(driver)),
-      _picture(splash_timeline::picture(clock.now()))
+      _picture(splash_timeline::picture(clock.now())), _notShown(this)
 {
     linkPictures();
     setObjectName(QStringLiteral("splashScreen"));
@@ -151,6 +151,22 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
     _smoothing = new QPropertyAnimation(_fade, "opacity", this);
     _smoothing->setDuration(smoothingMs);
 
+    // Its 1.2 s run from the first frame on screen: a window the desktop is
+    // slow to show must not use the splash up unseen. A window that is never
+    // painted (no screen to paint on) still gives way.
+    _notShown.setObjectName(QStringLiteral("splashNotShown"));
+    _notShown.setSingleShot(true);
+    _notShown.setInterval(notShownMs);
+    connect(&_notShown, &QTimer::timeout, this, &SplashScreen::_run);
+    _notShown.start();
+}
+
+void SplashScreen::_run()
+{
+    if (_running)
+        return;
+    _running = true;
+    _notShown.stop();
     _driver->start([this] { _frame(); }, [this] { finish(); });
 }
 
@@ -204,6 +220,7 @@ void SplashScreen::finish()
     if (_finished)
         return;
     _finished = true;
+    _notShown.stop();
     _driver->cancelFinish();
     if (_done)
         _done();
@@ -219,5 +236,6 @@ void SplashScreen::paintEvent(QPaintEvent*)
     if (_painted)
         return;
     _painted = true;
+    _run();
     emit firstFrameShown();
 }

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -15,8 +16,8 @@ class QLabel;
 class QPropertyAnimation;
 
 // Nubbo's picture blinking three times, the product name and the credits,
-// fading in and out over 1.2 s; a click anywhere ends it at once. `done` is
-// called exactly once.
+// fading in and out over 1.2 s from its first frame on screen; a click
+// anywhere ends it at once. `done` is called exactly once.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     // In a window too small for the whole picture (the companion card).
     static constexpr int minimumPictureSide = 80;
     static constexpr int minimumMargin = 8;
+    // Without a first frame by then, the splash runs anyway.
+    static constexpr int notShownMs = 3000;
 
     // The clock picks the picture by season only.
     SplashScreen(std::function<void()> done, const Clock& clock = SystemClock::instance(),
@@ -51,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _run();
     void _frame();
     void _setPictureSide(int side);
 
@@ -61,6 +65,8 @@ private:
     double _opacity = 0;
     bool _finished = false;
     bool _painted = false;
+    bool _running = false;
+    QTimer _notShown;
     QPixmap _art;
     QWidget* _content = nullptr;
     QLabel* _pictureLabel = nullptr;

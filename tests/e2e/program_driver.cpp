@@ -183,6 +183,13 @@ bool ProgramDriver::grab(const QString& path)
     return send({{"do", "grab"}, {"path", path.toStdString()}}).value("ok", false);
 }
 
+bool ProgramDriver::keepScreenshot(const QString& name)
+{
+    const QString folder = QDir(QStringLiteral(QUORVEL_BINARY_DIR)).filePath(QStringLiteral("e2e"));
+    QDir().mkpath(folder);
+    return grab(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 bool ProgramDriver::waitFor(const std::function<bool()>& predicate, int timeoutMs)
 {
     return waitUntil([&] { return predicate() || !running(); }, timeoutMs) && running() && predicate();

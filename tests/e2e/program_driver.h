@@ -46,6 +46,8 @@ public:
     bool enabled(const QString& name);
     Json windows();
     bool grab(const QString& path);
+    // The program's window as a test artefact: <build>/e2e/<name>.png.
+    bool keepScreenshot(const QString& name);
 
     // Polls (through the event loop) until the predicate holds.
     bool waitFor(const std::function<bool()>& predicate, int timeoutMs = 15000);

@@ -6,7 +6,6 @@
 #include "support/foreign_program.h"
 #include "support/temp_folder.h"
 
-#include <QDir>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -21,8 +20,6 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the test desktop";
-        _shots = QDir(QStringLiteral(QUORVEL_BINARY_DIR)).filePath(QStringLiteral("e2e"));
-        QDir().mkpath(_shots);
     }
 
     ProgramDriver& program(quint16 port = ProgramDriver::freePort())
@@ -31,7 +28,7 @@ protected:
         return *_program;
     }
 
-    void shot(const QString& name) { _program->grab(QDir(_shots).filePath(name + QStringLiteral(".png"))); }
+    void shot(const QString& name) { _program->keepScreenshot(name); }
 
     // Locks a five-minute session in; the card then sits in the corner.
     void lockIn(ProgramDriver& p)
@@ -42,7 +39,6 @@ protected:
     }
 
     TempFolder _home;
-    QString _shots;
     std::unique_ptr<ProgramDriver> _program;
 };
 

@@ -32,15 +32,13 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the test desktop";
-        _shots = QDir(QStringLiteral(QUORVEL_BINARY_DIR)).filePath(QStringLiteral("e2e"));
-        QDir().mkpath(_shots);
         // The add-on in Chromium knows only the program's real port.
         _port = ExtensionLink::defaultPort;
         _clock = ProgramDriver::fasterClock(clockFactor);
         _program = std::make_unique<ProgramDriver>(_home.path(), _clock, _port);
     }
 
-    void shot(const QString& name) { _program->grab(QDir(_shots).filePath(name + QStringLiteral(".png"))); }
+    void shot(const QString& name) { _program->keepScreenshot(name); }
 
     void setUpSession(int minutes, int anchorSteps)
     {
@@ -52,7 +50,6 @@ protected:
     bool cardInCorner() { return _program->cardShowing(); }
 
     TempFolder _home;
-    QString _shots;
     QString _clock;
     quint16 _port = 0;
     QString _pairingCode;
@@ -123,7 +120,9 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     const qsizetype splashesBefore = p.output().count(QStringLiteral("splash shown"));
     ASSERT_TRUE(p.start()) << p.output().toStdString();
     ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); }, 20000)) << p.output().toStdString();
-    EXPECT_EQ(p.output().count(QStringLiteral("splash shown")), splashesBefore + 1) << "the splash comes first";
+    // The console line may come through its pipe after the card.
+    EXPECT_TRUE(p.waitFor([&] { return p.output().count(QStringLiteral("splash shown")) == splashesBefore + 1; }))
+        << "the restarted program shows its splash first";
     // The row promised what was left at the kill, less the seconds the program was down.
     ASSERT_TRUE(p.waitFor([&] { return !p.text(QStringLiteral("timeLeft")).isEmpty(); }));
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("companionCard")));

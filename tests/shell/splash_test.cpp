@@ -4,10 +4,12 @@
 #include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
 
+#include "support/event_loop.h"
 #include "support/screenshot_compare.h"
 
 #include <QApplication>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 #include <QTest>
 
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -27,18 +30,24 @@ public:
     {
         _frame = std::move(frame);
         _finish = std::move(finish);
+        startedAt = *nowMs;
     }
     void cancelFinish() override { _finish = {}; }
+    // Time moves on; once started, a frame every 41 ms and the end at 1.2 s.
     void advanceTo(int ms)
     {
         while (*nowMs < ms) {
             ++*nowMs;
-            if (*nowMs % splash_timeline::frameMs == 0 && _frame)
+            if (!startedAt)
+                continue;
+            const int since = *nowMs - *startedAt;
+            if (since % splash_timeline::frameMs == 0 && _frame)
                 _frame();
-            if (*nowMs == splash_timeline::finishMs && _finish)
+            if (since == splash_timeline::finishMs && _finish)
                 std::exchange(_finish, {})();
         }
     }
+    std::optional<int> startedAt;
 
 private:
     std::function<void()> _frame;
@@ -53,6 +62,9 @@ struct Splash {
         widget = std::make_unique<SplashScreen>([this] { ++calls; }, clock, std::move(hand));
         widget->resize(560, 720);
         widget->show();
+        // Its time runs from its first frame on screen.
+        if (QTest::qWaitForWindowExposed(widget.get()))
+            waitUntil([this] { return driver->startedAt.has_value(); }, 2000);
     }
     ManualClock clock;
     int nowMs = 0;
@@ -148,6 +160,42 @@ TEST(SplashScreen, FramesDoNothingWhileItIsNotShown)
     splash.widget->hide();
     splash.driver->advanceTo(500);
     EXPECT_EQ(splash.widget->elapsed(), 0);
+}
+
+// A window the desktop is slow to show must not use the splash up unseen; one
+// that never shows still gives way.
+TEST(SplashScreen, ItsTimeRunsFromItsFirstFrameOnScreenOrAfterThreeSecondsWithout)
+{
+    int nowMs = 0;
+    int calls = 0;
+    auto hand = std::make_unique<HandDriver>(&nowMs);
+    HandDriver* driver = hand.get();
+    const ManualClock clock(QDateTime(QDate(2027, 3, 1), QTime(9, 0)));
+    SplashScreen splash([&] { ++calls; }, clock, std::move(hand));
+    splash.resize(560, 720);
+    driver->advanceTo(2000);
+    EXPECT_FALSE(driver->startedAt) << "not on screen yet";
+
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+    ASSERT_TRUE(waitUntil([&] { return driver->startedAt.has_value(); }));
+    driver->advanceTo(2000 + splash_timeline::finishMs - 1);
+    EXPECT_EQ(calls, 0);
+    driver->advanceTo(2000 + splash_timeline::finishMs);
+    EXPECT_EQ(calls, 1);
+
+    int unseenCalls = 0;
+    auto unseenHand = std::make_unique<HandDriver>(&nowMs);
+    HandDriver* unseenDriver = unseenHand.get();
+    SplashScreen unseen([&] { ++unseenCalls; }, clock, std::move(unseenHand));
+    auto* fallback = unseen.findChild<QTimer*>(QStringLiteral("splashNotShown"));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->isActive());
+    EXPECT_EQ(fallback->interval(), SplashScreen::notShownMs);
+    fallback->setInterval(1);
+    ASSERT_TRUE(waitUntil([&] { return unseenDriver->startedAt.has_value(); }));
+    unseenDriver->advanceTo(*unseenDriver->startedAt + splash_timeline::finishMs);
+    EXPECT_EQ(unseenCalls, 1);
 }
 
 TEST(SplashScreen, LooksAsDrawnInBothThemes)
