@@ -20,8 +20,6 @@
 
 namespace {
 
-using Json = ProgramDriver::Json;
-
 // The session's clock runs four times as fast (a tick then sees 4 s pass,
 // below what counts as the computer having slept), so 30 minutes take 7.5.
 constexpr double clockFactor = 4.0;
@@ -33,9 +31,8 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the test desktop";
         // The add-on in Chromium knows only the program's real port.
-        _port = ExtensionLink::defaultPort;
-        _clock = ProgramDriver::fasterClock(clockFactor);
-        _program = std::make_unique<ProgramDriver>(_home.path(), _clock, _port);
+        _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::fasterClock(clockFactor),
+                                                   ExtensionLink::defaultPort);
     }
 
     void shot(const QString& name) { _program->keepScreenshot(name); }
@@ -50,8 +47,6 @@ protected:
     bool cardInCorner() { return _program->cardShowing(); }
 
     TempFolder _home;
-    QString _clock;
-    quint16 _port = 0;
     QString _pairingCode;
     std::unique_ptr<ProgramDriver> _program;
 };
