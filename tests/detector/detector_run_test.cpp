@@ -3,10 +3,10 @@
 #include "detector_fixture.h"
 
 #include "support/event_loop.h"
+#include "support/process_state.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -22,16 +22,6 @@ void expectEveryLineAnEventObject(const DetectorRun& run, const std::string& wha
 {
     for (const QJsonObject& object : run.objects())
         EXPECT_TRUE(object.value(QLatin1String("event")).isString()) << what << ": " << run.lines().join('\n').toStdString();
-}
-
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close >= 0 && text.size() > close + 2 && (text[close + 2] == 'Z' || text[close + 2] == 'X');
 }
 
 }  // namespace
@@ -187,10 +177,10 @@ TEST(DetectorRun, EndsWhenItsParentDies)
     const qint64 detector = parent.readLine().trimmed().toLongLong();
     ASSERT_GT(detector, 0);
     waitUntil([] { return false; }, 1000);
-    ASSERT_FALSE(processGone(detector)) << "the detector should be running";
+    ASSERT_FALSE(processEnded(detector)) << "the detector should be running";
     parent.kill();
     parent.waitForFinished();
-    EXPECT_TRUE(waitUntil([&] { return processGone(detector); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return processEnded(detector); }, 5000));
 }
 
 TEST(DetectorRun, EndsPromptlyWhenItsInputCloses)

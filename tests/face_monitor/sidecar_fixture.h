@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "services/monitor/face_monitor_service.h"
 
+#include "support/process_state.h"
 #include "support/qt_print.h"
 #include "support/temp_folder.h"
 
@@ -44,8 +45,6 @@ private:
     QString _path;
 };
 
-// Whether the process has ended (gone from /proc, or a zombie nobody reaped yet).
-bool processEnded(qint64 pid);
 // Waits until every one of the processes has ended.
 bool waitUntilEnded(const QList<qint64>& pids, int timeoutMs = 5000);
 
