@@ -1,7 +1,8 @@
 #include "features/done/done_icons.h"
 
+#include "features/widgets/ticked_circle.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 namespace done_icons {
 
@@ -24,16 +25,7 @@ QPixmap drawn(int side, Draw draw)
 
 QPixmap tickedCircle(const QColor& colour, int side)
 {
-    return drawn(side, [&](QPainter& painter) {
-        QPainterPath disc;
-        disc.addEllipse(QPointF(12, 12), 10, 10);
-        QPainterPath tick;
-        tick.moveTo(7, 12.5);
-        tick.lineTo(10.5, 16);
-        tick.lineTo(17, 9);
-        QPainterPathStroker stroke(QPen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.fillPath(disc.subtracted(stroke.createStroke(tick)), colour);
-    });
+    return drawn(side, [&](QPainter& painter) { paintTickedCircle(painter, colour); });
 }
 
 QPixmap emptyCircle(const QColor& colour, int side)

@@ -1,7 +1,8 @@
 #include "features/schedule/schedule_icons.h"
 
+#include "features/widgets/ticked_circle.h"
+
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
 #include <algorithm>
@@ -38,16 +39,9 @@ void paintUnits(QPainter& painter, ScheduleIcon icon, const QColor& colour)
             for (const qreal y : {6.0, 12.0, 18.0})
                 painter.drawEllipse(QPointF(x, y), 1.8, 1.8);
         return;
-    case ScheduleIcon::checkCircle: {
-        QPainterPath disc;
-        disc.addEllipse(QPointF(12, 12), 10, 10);
-        QPainterPath tick;
-        tick.moveTo(7, 12.5);
-        tick.lineTo(10.5, 16);
-        tick.lineTo(17, 9);
-        painter.fillPath(disc.subtracted(QPainterPathStroker(stroke(Qt::black)).createStroke(tick)), colour);
+    case ScheduleIcon::checkCircle:
+        paintTickedCircle(painter, colour);
         return;
-    }
     case ScheduleIcon::remove:
         painter.setPen(stroke(colour, 2));
         painter.drawLine(QPointF(7, 7), QPointF(17, 17));
