@@ -12,11 +12,13 @@
 #include <memory>
 
 // The window a dialog opens over, shown offscreen, and a way to reach the
-// dialog's parts by their object names.
-class DialogHost : public ::testing::Test {
+// dialog's parts by their object names; on top of another fixture when the
+// dialog needs more of the program.
+template <typename Base = ::testing::Test> class DialogHostOn : public Base {
   protected:
     void SetUp() override
     {
+        Base::SetUp();
         host = std::make_unique<QWidget>();
         host->resize(560, 720);
         host->show();
@@ -28,6 +30,7 @@ class DialogHost : public ::testing::Test {
     {
         host.reset();
         QApplication::processEvents();
+        Base::TearDown();
     }
 
     // The open dialog of that object name, or nothing.
@@ -81,6 +84,8 @@ class DialogHost : public ::testing::Test {
 
     std::unique_ptr<QWidget> host;
 };
+
+using DialogHost = DialogHostOn<>;
 
 inline QString words(int count)
 {

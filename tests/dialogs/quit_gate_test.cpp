@@ -16,31 +16,9 @@ using namespace std::chrono;
 
 namespace {
 
-class QuitGateFixture : public SessionFixture {
+class QuitGateFixture : public DialogHostOn<SessionFixture> {
   protected:
-    void SetUp() override
-    {
-        SessionFixture::SetUp();
-        host = std::make_unique<QWidget>();
-        host->resize(560, 720);
-        host->show();
-    }
-
-    void TearDown() override
-    {
-        host.reset();
-        QApplication::processEvents();
-        SessionFixture::TearDown();
-    }
-
-    QuitGate* gate() const
-    {
-        // A closed gate lingers hidden until the event loop deletes it.
-        for (QuitGate* found : host->findChildren<QuitGate*>(QStringLiteral("quitGate")))
-            if (found->isVisible())
-                return found;
-        return nullptr;
-    }
+    QuitGate* gate() const { return dialog<QuitGate>(QStringLiteral("quitGate")); }
     QPushButton* button(const QString& name) const { return gate()->findChild<QPushButton*>(name); }
     QString counter() const { return gate()->findChild<QLabel*>(QStringLiteral("wordCount"))->text(); }
     void type(const QString& text) const
@@ -63,7 +41,6 @@ class QuitGateFixture : public SessionFixture {
         ASSERT_TRUE(gate()->showsOffer());
     }
 
-    std::unique_ptr<QWidget> host;
     std::vector<bool> ended;
 };
 
