@@ -57,7 +57,15 @@ Outcome startProgram(const QString& dataHome, const Limits& limits)
                 _exit(125);
         }
     });
-    program.start(QStringLiteral(QUORVEL_PROGRAM), {});
+    QString executable = QStringLiteral(QUORVEL_PROGRAM);
+    if (limits.asNobody && geteuid() == 0) {
+        // The build may sit in a folder only its owner can enter.
+        executable = QDir(dataHome).filePath(QStringLiteral("quorvel-program"));
+        QFile::copy(QStringLiteral(QUORVEL_PROGRAM), executable);
+        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    }
+    program.start(executable, {});
     Outcome outcome;
     if (!program.waitForFinished(30000)) {
         program.kill();
