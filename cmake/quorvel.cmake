@@ -40,8 +40,8 @@ set(QUORVEL_SHARED_RESOURCES addon_port)
 # test-run marker and its own data folder, so no test touches a user's files.
 # A test labelled "desktop" runs on an X desktop of its own (display, window
 # manager, session bus; a sound server when also labelled "sound"), which ends
-# with it; the others draw offscreen and see no display at all, so a
-# developer's own desktop never receives a test's window.
+# with it; the others draw offscreen and see no display, bus or sound server
+# at all, so a developer's own desktop never receives a test's window.
 function(quorvel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;SHARES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -61,8 +61,12 @@ function(quorvel_test name)
       FIXTURES_REQUIRED desktop_processes)
   else()
     add_test(NAME ${name} COMMAND ${name})
+    # No bus or sound server either: no notification or sound of a test gets
+    # out to the desktop or the speakers of whoever runs it.
+    set(no_desktop "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorvel-no-bus"
+                   "PULSE_SERVER=unix:/nonexistent/quorvel-no-sound")
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QUORVEL_TEST=true;QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT "QUORVEL_TEST=true;QT_QPA_PLATFORM=offscreen;${no_desktop}"
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   endif()
   foreach(resource ${ARG_SHARES})
