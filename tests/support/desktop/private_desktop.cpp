@@ -390,6 +390,10 @@ int main(int argc, char** argv)
 
     const pid_t waiter = getpid();
     const pid_t supervisor = fork();
+    if (supervisor < 0) {
+        say(std::string("fork failed: ") + std::strerror(errno));
+        return 1;
+    }
     if (supervisor == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
