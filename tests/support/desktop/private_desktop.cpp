@@ -16,8 +16,6 @@
 #include "file_text.h"
 #include "process_table.h"
 
-#include <xcb/xcb.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,7 +23,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
-#include <memory>
 #include <optional>
 #include <poll.h>
 #include <stdexcept>
@@ -220,37 +217,28 @@ std::string startBus(const PrivateFolder& folder)
     return address;
 }
 
-// The window manager has taken the screen once it names itself on the root window.
-bool windowManagerRunning(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t check)
+// Waits for a file a started program makes once it is ready.
+void waitForFile(const std::string& path, pid_t program, const std::string& what, const std::string& log)
 {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool named = reply && xcb_get_property_value_length(reply) == 4;
-    std::free(reply);
-    return named;
-}
-
-void startWindowManager(const PrivateFolder& folder, const std::string& display)
-{
-    const std::string log = folder.log("openbox");
-    const pid_t openbox = spawn({"openbox", "--sm-disable"}, log);
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(display.c_str(), nullptr), xcb_disconnect);
-    if (xcb_connection_has_error(connection.get()))
-        startFailed("cannot reach the private display " + display, folder.log("Xvfb"));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
-    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection.get(), xcb_intern_atom(connection.get(), 0, sizeof name - 1, name), nullptr);
-    const xcb_atom_t check = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(atom);
     const auto deadline = Clock::now() + startLimit;
-    while (!windowManagerRunning(connection.get(), root, check)) {
-        if (Clock::now() > deadline || exited(openbox))
-            startFailed("the window manager did not take the screen", log);
+    struct stat info{};
+    while (stat(path.c_str(), &info) != 0) {
+        if (Clock::now() > deadline || exited(program))
+            startFailed(what, log);
         throwIfStopped();
         std::this_thread::sleep_for(20ms);
     }
+}
+
+void startWindowManager(const PrivateFolder& folder)
+{
+    // Openbox runs the startup command once it is wholly up: desktops
+    // numbered, the current one set, focus handling on. Before that a test's
+    // window could meet a screen without them.
+    const std::string started = folder.path() + "/window-manager-started";
+    const std::string log = folder.log("openbox");
+    const pid_t openbox = spawn({"openbox", "--sm-disable", "--startup", "touch '" + started + "'"}, log);
+    waitForFile(started, openbox, "the window manager did not start", log);
 }
 
 std::string startSoundServer(const PrivateFolder& folder)
@@ -261,14 +249,7 @@ std::string startSoundServer(const PrivateFolder& folder)
                                 "--load=module-null-sink sink_name=quorvel_test",
                                 "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
                                log);
-    const auto deadline = Clock::now() + startLimit;
-    struct stat info{};
-    while (stat(socket.c_str(), &info) != 0) {
-        if (Clock::now() > deadline || exited(server))
-            startFailed("the sound server did not start", log);
-        throwIfStopped();
-        std::this_thread::sleep_for(20ms);
-    }
+    waitForFile(socket, server, "the sound server did not start", log);
     return "unix:" + socket;
 }
 
@@ -361,7 +342,7 @@ int supervise(const Options& options)
         const std::string display = startDisplay(*folder);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", startBus(*folder).c_str(), 1);
-        startWindowManager(*folder, display);
+        startWindowManager(*folder);
         if (options.sound)
             setenv("PULSE_SERVER", startSoundServer(*folder).c_str(), 1);
         code = waitForTest(spawn(options.command, {}));
@@ -400,6 +381,12 @@ int main(int argc, char** argv)
         if (getppid() != waiter)
             return 1;
         prctl(PR_SET_CHILD_SUBREAPER, 1);
+        // Once ctest has killed the waiting runner it may close the output
+        // pipe: a last message must not end the supervisor before its cleanup.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigprocmask(SIG_BLOCK, &pipe, nullptr);
         return supervise(options);
     }
     while (true) {
