@@ -21,6 +21,13 @@ pid_t parentFromStat(const std::string& stat)
     return parent;
 }
 
+std::string nameFromStat(const std::string& stat)
+{
+    const std::size_t open = stat.find('(');
+    const std::size_t close = stat.rfind(')');
+    return open < close && close != std::string::npos ? stat.substr(open + 1, close - open - 1) : std::string();
+}
+
 } // namespace
 
 std::vector<ProcessEntry> listProcesses()
@@ -37,7 +44,7 @@ std::vector<ProcessEntry> listProcesses()
             continue;
         const std::string stat = fileText("/proc/" + name + "/stat");
         if (!stat.empty())
-            table.push_back({pid, parentFromStat(stat)});
+            table.push_back({pid, parentFromStat(stat), nameFromStat(stat)});
     }
     return table;
 }

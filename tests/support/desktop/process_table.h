@@ -9,6 +9,7 @@ struct ProcessEntry
 {
     pid_t pid;
     pid_t parent;
+    std::string name; // the kernel's command name, at most 15 characters
 };
 
 std::vector<ProcessEntry> listProcesses();
