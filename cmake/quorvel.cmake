@@ -27,23 +27,55 @@ function(quorvel_library name)
   set_property(GLOBAL APPEND PROPERTY QUORVEL_CORE_AREAS ${name})
 endfunction()
 
-# quorvel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# What tests still share although every desktop test has a desktop of its own,
+# named here and nowhere else. A test names what it uses (SHARES name) and
+# ctest runs one holder of each name at a time.
+#   addon_port  127.0.0.1:8756, the one port the browser add-on knows. The tests
+#               that drive Chromium with the add-on hold it; each Chromium has a
+#               profile of its own in a fresh temporary folder.
+set(QUORVEL_SHARED_RESOURCES addon_port)
+
+# quorvel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [SHARES ...] [TIMEOUT s])
 # A GoogleTest executable registered with ctest. Every test runs with the
 # test-run marker and its own data folder, so no test touches a user's files.
+# A test labelled "desktop" runs on an X desktop of its own (display, window
+# manager, session bus; a sound server when also labelled "sound"), which ends
+# with it; the others draw offscreen and see no display, bus or sound server
+# at all, so a developer's own desktop never receives a test's window.
 function(quorvel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;SHARES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvel_test_support GTest::gtest quorvel_warnings)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set(env "QUORVEL_TEST=true" "QT_QPA_PLATFORM=offscreen")
-  if("desktop" IN_LIST ARG_LABELS)
-    set(env "QUORVEL_TEST=true")
+  if("desktop" IN_LIST ARG_LABELS AND TARGET private_desktop)
+    set(desktop --suite ${PROJECT_BINARY_DIR})
+    if("sound" IN_LIST ARG_LABELS)
+      list(APPEND desktop --sound)
+    endif()
+    add_test(NAME ${name} COMMAND private_desktop ${desktop} -- $<TARGET_FILE:${name}>)
+    add_dependencies(${name} private_desktop desktop_leftovers)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QUORVEL_TEST=true"
+      FIXTURES_REQUIRED desktop_processes)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    # No bus or sound server either: no notification or sound of a test gets
+    # out to the desktop or the speakers of whoever runs it.
+    set(no_desktop "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorvel-no-bus"
+                   "PULSE_SERVER=unix:/nonexistent/quorvel-no-sound")
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QUORVEL_TEST=true;QT_QPA_PLATFORM=offscreen;${no_desktop}"
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   endif()
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${env}"
-    TIMEOUT ${ARG_TIMEOUT}
-    LABELS "${ARG_LABELS}")
+  foreach(resource ${ARG_SHARES})
+    if(NOT resource IN_LIST QUORVEL_SHARED_RESOURCES)
+      message(FATAL_ERROR "${name} shares '${resource}', which is not in QUORVEL_SHARED_RESOURCES")
+    endif()
+  endforeach()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  if(ARG_SHARES)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_SHARES}")
+  endif()
 endfunction()
