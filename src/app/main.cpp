@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     }
 
     const TestDoors doors = TestDoors::fromEnvironment();
-    const Clock& clock = doors.clock ? *doors.clock : SystemClock::instance();
+    const Clock& clock = doors.clock ? *doors.clock : static_cast<const Clock&>(SystemClock::instance());
     ServiceContainer::Options options;
     if (doors.extensionPort)
         options.extensionPort = *doors.extensionPort;

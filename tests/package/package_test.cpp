@@ -18,19 +18,19 @@
 
 namespace {
 
-struct Run {
+struct Finished {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment =
+Finished run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment =
                                                                    QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    Run result;
+    Finished result;
     if (!process.waitForFinished(300000)) {
         process.kill();
         process.waitForFinished();
@@ -54,7 +54,7 @@ protected:
         ASSERT_EQ(debs.size(), 1) << "expected one package in " QUORVEL_PACKAGE_FOLDER;
         _deb = QDir(QStringLiteral(QUORVEL_PACKAGE_FOLDER)).filePath(debs.first());
         _root = new TempFolder;
-        const Run unpack = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), _deb, _root->path()});
+        const Finished unpack = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), _deb, _root->path()});
         ASSERT_EQ(unpack.exitCode, 0) << unpack.err.toStdString();
     }
     static void TearDownTestSuite()
@@ -88,16 +88,16 @@ TEST_F(Package, AnswersVersionHelpAndUnknownOptions)
     const TempFolder home;
     const QProcessEnvironment environment = offscreen(home.path());
 
-    const Run version = run(program(), {QStringLiteral("--version")}, environment);
+    const Finished version = run(program(), {QStringLiteral("--version")}, environment);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QStringLiteral("Quorvel " QUORVEL_VERSION "\n"));
 
-    const Run help = run(program(), {QStringLiteral("--help")}, environment);
+    const Finished help = run(program(), {QStringLiteral("--help")}, environment);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: quorvel [options]")));
     EXPECT_TRUE(help.out.contains(QStringLiteral("-v, --version")));
 
-    const Run unknown = run(program(), {QStringLiteral("--faster")}, environment);
+    const Finished unknown = run(program(), {QStringLiteral("--faster")}, environment);
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.err, QStringLiteral("quorvel: unknown option '--faster'; see 'quorvel --help'.\n"));
     EXPECT_TRUE(unknown.out.isEmpty());
@@ -149,11 +149,13 @@ TEST_F(Package, TheEnvironmentOfATestRunChangesNothing)
     quorvel.start(program(), {});
     ASSERT_TRUE(quorvel.waitForStarted());
 
-    // The program writes its heartbeat every ten seconds of its clock. With a
-    // thousand-fold clock the session would have ended long before that.
+    // The program writes a heartbeat when it takes the session up and then
+    // every ten seconds of its clock. With a thousand-fold clock the session
+    // would have ended before the second one.
     QSqlDatabase peek = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
     peek.setDatabaseName(database);
     ASSERT_TRUE(peek.open());
+    std::optional<qint64> firstSeenMs;
     std::optional<qint64> lastSeenMs;
     bool ended = false;
     const bool heard = waitUntil(
@@ -162,11 +164,14 @@ TEST_F(Package, TheEnvironmentOfATestRunChangesNothing)
             q.prepare(QStringLiteral("SELECT last_seen_ms, ended_ms FROM sessions WHERE id = ?"));
             q.addBindValue(id);
             if (q.exec() && q.next()) {
-                if (!q.value(0).isNull())
+                if (!q.value(0).isNull()) {
                     lastSeenMs = q.value(0).toLongLong();
+                    if (!firstSeenMs)
+                        firstSeenMs = lastSeenMs;
+                }
                 ended = !q.value(1).isNull();
             }
-            return lastSeenMs.has_value() || ended;
+            return (lastSeenMs && *lastSeenMs != *firstSeenMs) || ended;
         },
         60000);
     const qint64 readMs = QDateTime::currentMSecsSinceEpoch();
@@ -175,19 +180,21 @@ TEST_F(Package, TheEnvironmentOfATestRunChangesNothing)
     peek.close();
 
     EXPECT_FALSE(QFileInfo::exists(socket)) << "a control socket was opened";
-    ASSERT_TRUE(heard) << "no heartbeat in a minute:\n" << quorvel.readAllStandardError().toStdString();
+    ASSERT_TRUE(heard) << "no second heartbeat in a minute:\n" << quorvel.readAllStandardError().toStdString();
     EXPECT_FALSE(ended) << "the session ended early";
-    ASSERT_TRUE(lastSeenMs.has_value());
-    // The heartbeat carries the program's own now: the wall clock, give or take a moment.
+    ASSERT_TRUE(firstSeenMs && lastSeenMs);
+    // Ten seconds of the program's clock took ten seconds of the wall clock,
+    // and its now is the wall clock's, give or take a moment.
+    EXPECT_NEAR(double(*lastSeenMs - *firstSeenMs), 10000.0, 2500.0);
     EXPECT_LE(*lastSeenMs, readMs + 2000);
-    EXPECT_GE(*lastSeenMs, startedMs + 5000);
+    EXPECT_GE(*firstSeenMs, startedMs - 2000);
 }
 
 TEST_F(Package, LintianFindsNoError)
 {
     const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
     ASSERT_FALSE(lintian.isEmpty()) << "lintian is not installed (scripts/packages.txt lists it)";
-    const Run check = run(lintian, {QStringLiteral("--fail-on"), QStringLiteral("error"), _deb});
+    const Finished check = run(lintian, {QStringLiteral("--fail-on"), QStringLiteral("error"), _deb});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
 }
 
@@ -195,11 +202,11 @@ TEST_F(Package, SoftwareCentresAndMenusCanReadIt)
 {
     const QString metainfo = at(QStringLiteral("usr/share/metainfo/app.quorvel.Quorvel.metainfo.xml"));
     ASSERT_TRUE(QFileInfo::exists(metainfo));
-    const Run appstream = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+    const Finished appstream = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
     EXPECT_EQ(appstream.exitCode, 0) << appstream.out.toStdString() << appstream.err.toStdString();
 
     const QString entry = at(QStringLiteral("usr/share/applications/app.quorvel.Quorvel.desktop"));
-    const Run desktop = run(QStringLiteral("desktop-file-validate"), {entry});
+    const Finished desktop = run(QStringLiteral("desktop-file-validate"), {entry});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out.toStdString();
 
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("usr/share/man/man1/quorvel.1.gz"))));
