@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#if QUORVEL_TEST_HOOKS
 std::optional<std::string> testSetting(const char* name)
 {
     const char* marker = std::getenv("QUORVEL_TEST");
@@ -13,3 +14,4 @@ std::optional<std::string> testSetting(const char* name)
         return std::nullopt;
     return std::string(value);
 }
+#endif

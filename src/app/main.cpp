@@ -4,8 +4,8 @@
 #include "app/service_container.h"
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
-#include "app/test_console.h"
-#include "app/test_control.h"
+#include "app/command_line.h"
+#include "app/test_doors.h"
 #include "app/tray_host.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -39,12 +39,19 @@ int refuseToStart(const QString& why, const QString& details)
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer before Qt looks for a display.
+    if (const auto early = earlyCommandLineAnswer(argc, argv))
+        return *early;
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, …) out of argv; what is
+    // left must be ours.
+    if (const auto refused = refuseUnknownArguments(argc, argv))
+        return *refused;
     // The pictures and sounds live in a static library; make sure they are linked in.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
-    QApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("app.quorvel.Quorvel"));
     // Closing the window hides it to the tray; only "Exit" ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -66,18 +73,11 @@ int main(int argc, char** argv)
         break;
     }
 
-    // A whole-program test may run the clock faster and move the add-on port;
-    // outside a test run neither setting is read.
-    const std::optional<ScaledClock> testClock =
-        isTestRun() ? ScaledClock::parse(qEnvironmentVariable("QUORVEL_TEST_CLOCK")) : std::nullopt;
-    const Clock& clock = testClock ? static_cast<const Clock&>(*testClock) : SystemClock::instance();
+    const TestDoors doors = TestDoors::fromEnvironment();
+    const Clock& clock = doors.clock ? *doors.clock : static_cast<const Clock&>(SystemClock::instance());
     ServiceContainer::Options options;
-    if (isTestRun()) {
-        bool portOk = false;
-        const uint port = qEnvironmentVariableIntValue("QUORVEL_TEST_EXTENSION_PORT", &portOk);
-        if (portOk && port > 0 && port < 65536)
-            options.extensionPort = quint16(port);
-    }
+    if (doors.extensionPort)
+        options.extensionPort = *doors.extensionPort;
 
     // A store that cannot open or migrate means the program does not start; it
     // says why instead of aborting, and leaves the file as it found it.
@@ -104,15 +104,9 @@ int main(int argc, char** argv)
     TrayHost host;
     // Desktop notifications need no set-up here: each one names "Quorvel" itself.
     QuorvelApp root(services, window, &host);
-    std::unique_ptr<TestConsole> console;
-    if (isTestRun()) {
-        console = std::make_unique<TestConsole>(host);
-        QObject::connect(root.rootView().splash(), &SplashScreen::firstFrameShown, console.get(),
-                         [&console] { console->say(QStringLiteral("splash shown")); });
-    }
     // A second start means what "Open Quorvel" in the tray means.
     QObject::connect(&instance, &SingleInstance::showRequested, &host, &NativeHost::openRequested);
-    const std::unique_ptr<TestControl> control = TestControl::openIfAsked();
+    const std::unique_ptr<QObject> testChannels = TestDoors::openChannels(host, *root.rootView().splash());
     window.showCentred();
     root.start();
     return QApplication::exec();

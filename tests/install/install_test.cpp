@@ -63,7 +63,7 @@ TEST_F(Installed, TheProgramFindsWhatWasInstalledBesideIt)
 
 TEST_F(Installed, TheMenuEntryAndItsIconsAreThere)
 {
-    const QString entry = at(QStringLiteral("share/applications/quorvel.desktop"));
+    const QString entry = at(QStringLiteral("share/applications/app.quorvel.Quorvel.desktop"));
     ASSERT_TRUE(QFileInfo::exists(entry));
     for (const int side : {16, 32, 48, 128, 256}) {
         const QImage icon(at(QStringLiteral("share/icons/hicolor/%1x%1/apps/quorvel.png").arg(side)));
