@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         return fail(program, "the program did not start");
     if (!program.lockIn(30))
         return fail(program, qPrintable(program.problem()));
-    if (!waitUntil([&] { return program.guardians().size() == 1; }))
+    if (!program.waitForGuardian())
         return fail(program, "no guardian");
     const qint64 guardian = program.guardians().first();
     // Idle: the program runs its session, the guardian only waits.

@@ -126,6 +126,7 @@ void Guardian::_restart()
         emit done();
         return;
     }
+    logLine(QStringLiteral("[Guardian] Quorvel ended during a locked session; started it again"));
     _watch(pid);
 }
 

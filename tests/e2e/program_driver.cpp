@@ -125,6 +125,22 @@ QList<qint64> ProgramDriver::guardians() const
     return _processes(true);
 }
 
+bool ProgramDriver::waitForGuardian(int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            for (const qint64 guardian : guardians()) {
+                const QDir fds(QStringLiteral("/proc/%1/fd").arg(guardian));
+                for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+                    if (QFile::symLinkTarget(fds.filePath(fd)).endsWith(QStringLiteral("[pidfd]")))
+                        return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
 QList<qint64> ProgramDriver::programs() const
 {
     return _processes(false);
@@ -202,6 +218,8 @@ void ProgramDriver::kill()
     if (running()) {
         ::kill(pid_t(_pid), SIGKILL);
         waitUntil([&] { return processEnded(_pid); }, 5000);
+        if (_ownChild)
+            _process->waitForFinished(5000);
     }
     _control.reset();
 }

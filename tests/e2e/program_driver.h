@@ -48,6 +48,9 @@ public:
     bool adoptRestarted(qint64 formerPid, int timeoutMs = 20000);
     // Live processes of the program file run on this data home, by role.
     QList<qint64> guardians() const;
+    // Waits until a guardian watches the program (it holds a pidfd on it): a
+    // guardian still starting cannot bring a killed program back.
+    bool waitForGuardian(int timeoutMs = 20000);
     QList<qint64> programs() const;
     // Ends every process of this data home at once: stopped first, so none
     // can start another, then killed.

@@ -64,6 +64,7 @@ TEST_F(ProgramFaults, KilledWhilePausedItComesBackPausedWithTheSameTimeLeft)
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("pausedLink"))) << p.windows().dump();
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); }));
     const QString leftAtTheKill = p.text(QStringLiteral("timeLeft"));
+    ASSERT_TRUE(p.waitForGuardian()) << p.output().toStdString();
     const qint64 killed = p.processId();
     p.kill();
 

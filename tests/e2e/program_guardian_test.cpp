@@ -87,7 +87,12 @@ protected:
     // Another process holds the lock than `former`.
     bool newHolder(qint64 former, int timeoutMs)
     {
-        return waitUntil([&] { return p().lockHolder() != 0 && p().lockHolder() != former; }, timeoutMs);
+        return waitUntil(
+            [&] {
+                const qint64 holder = p().lockHolder();
+                return holder != 0 && holder != former;
+            },
+            timeoutMs);
     }
 
     TempFolder _home;
@@ -102,6 +107,7 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionAndTheRestartsAreBounded
     ASSERT_TRUE(p().start()) << p().output().toStdString();
     ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
 
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
     // Killed just after a heartbeat, the row holds what the card shows.
     const qint64 seen = lastRow().lastSeenMs;
     ASSERT_TRUE(waitUntil([&] { return lastRow().lastSeenMs != seen; }, 15000));
@@ -130,7 +136,7 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionAndTheRestartsAreBounded
         ASSERT_TRUE(newHolder(holder, 10000)) << "kill " << kill << " was not restarted\n" << p().output().toStdString();
     }
     const qint64 last = p().lockHolder();
-    ASSERT_NE(last, 0);
+    ASSERT_NE(last, 0) << p().output().toStdString();
     ASSERT_LT(sinceKill.elapsed(), 55000) << "the kills took too long to show the bound of a minute";
     ::kill(pid_t(last), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return processEnded(last); }));
@@ -153,7 +159,8 @@ TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLogin
 
     ASSERT_TRUE(p().click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p().waitFor([&] { return p().cardShowing(); })) << p().windows().dump();
-    ASSERT_TRUE(waitUntil([&] { return p().guardians().size() == 1; })) << p().output().toStdString();
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
+    ASSERT_EQ(p().guardians().size(), 1);
     ASSERT_TRUE(QFile::exists(loginEntry()));
     EXPECT_EQ(QFileInfo(loginProgram()).canonicalFilePath(), QFileInfo(QStringLiteral(QUORVEL_PROGRAM)).canonicalFilePath());
 
@@ -163,6 +170,7 @@ TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLogin
         const QList<qint64> now = p().guardians();
         return now.size() == 1 && now.first() != guardian;
     }, 15000)) << p().output().toStdString();
+    EXPECT_TRUE(p().waitForGuardian()) << p().output().toStdString();
 
     // A second start still only brings the window forward.
     QString printed;
@@ -183,7 +191,7 @@ TEST_F(ProgramGuardian, ASessionThatRanOutWithNothingRunningIsWrittenDownAsStopp
 {
     ASSERT_TRUE(p().start()) << p().output().toStdString();
     ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return p().guardians().size() == 1; })) << p().output().toStdString();
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
     p().killAll();
     ASSERT_TRUE(QFile::exists(loginEntry()));
 

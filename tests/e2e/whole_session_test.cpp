@@ -113,6 +113,7 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     // then the same session, locked.
     const QString leftBefore = p.text(QStringLiteral("timeLeft"));
     const qsizetype splashesBefore = p.output().count(QStringLiteral("splash shown"));
+    ASSERT_TRUE(p.waitForGuardian()) << p.output().toStdString();
     const qint64 crashed = p.processId();
     p.kill();
     ASSERT_TRUE(p.adoptRestarted(crashed)) << p.output().toStdString();
