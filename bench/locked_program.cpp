@@ -5,6 +5,7 @@
 // minimised. Run by ./test --bench (needs a desktop: DISPLAY).
 #include "browser/link_peers.h"
 #include "e2e/program_driver.h"
+#include "process_figures.h"
 #include "support/event_loop.h"
 #include "support/foreign_program.h"
 #include "support/temp_folder.h"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,41 +35,6 @@ constexpr int windowCount = 30;
 constexpr int tabCount = 100;
 constexpr int measureSeconds = 60;
 constexpr int closeRounds = 5;
-
-// CPU seconds (user + system) of a process, from /proc.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // Fields after the command name, which may hold spaces, start behind its ')'.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// Average CPU share of one core over `seconds`, the event loop running meanwhile.
-double cpuShare(qint64 pid, int seconds)
-{
-    const double before = cpuSeconds(pid);
-    QElapsedTimer wall;
-    wall.start();
-    waitUntil([] { return false; }, seconds * 1000);
-    return (cpuSeconds(pid) - before) / (double(wall.elapsed()) / 1000.0) * 100.0;
-}
 
 QString tabsMessage()
 {

@@ -1,7 +1,9 @@
+#include "app/guardian.h"
 #include "app/main_window.h"
 #include "app/quorvel_app.h"
 #include "app/root_view.h"
 #include "app/service_container.h"
+#include "app/session_keeper.h"
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
 #include "app/command_line.h"
@@ -12,6 +14,7 @@
 #include "core/test_run.h"
 #include "core/theme/app_theme.h"
 #include "data/journal.h"
+#include "data/stopped_from_outside.h"
 #include "data/store.h"
 
 #include <QApplication>
@@ -39,6 +42,9 @@ int refuseToStart(const QString& why, const QString& details)
 
 int main(int argc, char** argv)
 {
+    // The guardian of a locked session is this program in another mode.
+    if (isGuardianCall(argc, argv))
+        return runGuardian(argc, argv);
     // --help and --version answer before Qt looks for a display.
     if (const auto early = earlyCommandLineAnswer(argc, argv))
         return *early;
@@ -83,9 +89,10 @@ int main(int argc, char** argv)
     // says why instead of aborting, and leaves the file as it found it.
     Store store(clock);
     const QString databaseFile = QDir(dataFolder).filePath(QStringLiteral("quorvel.db"));
+    std::vector<SessionRow> stoppedFromOutside;
     try {
         store.open(databaseFile);
-        store.closeDanglingSessions();
+        stoppedFromOutside = store.closeDanglingSessions();
     } catch (const StoreError& error) {
         return refuseToStart(QStringLiteral("Quorvel cannot open its database %1: %2")
                                  .arg(databaseFile, QString::fromUtf8(error.what())),
@@ -94,6 +101,7 @@ int main(int argc, char** argv)
 
     // Building the container builds no service yet; each comes when first read.
     Journal journal(dataFolder);
+    logStoppedFromOutside(journal, stoppedFromOutside);
     ServiceContainer services(clock, options);
     services.overrideStore(store);
     services.overrideJournal(journal);
@@ -109,5 +117,6 @@ int main(int argc, char** argv)
     const std::unique_ptr<QObject> testChannels = TestDoors::openChannels(host, *root.rootView().splash());
     window.showCentred();
     root.start();
+    const SessionKeeper keeper(services.focusSession(), {dataFolder, QApplication::applicationFilePath(), clock});
     return QApplication::exec();
 }

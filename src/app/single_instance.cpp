@@ -9,22 +9,22 @@ namespace {
 
 const QByteArray showMessage = QByteArrayLiteral("show\n");
 
-QString lockPath(const QString& dataFolder)
+} // namespace
+
+QString SingleInstance::lockPath(const QString& dataFolder)
 {
     return QDir(dataFolder).filePath(QStringLiteral("quorvel.lock"));
 }
 
 // Socket paths are limited to about a hundred bytes, so the folder's identity
 // goes in as a short digest.
-QString socketPathFor(const QString& dataFolder, const QString& socketFolder)
+QString SingleInstance::socketPathFor(const QString& dataFolder, const QString& socketFolder)
 {
     const QString canonical = QFileInfo(dataFolder).absoluteFilePath();
     const QByteArray digest =
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return QDir(socketFolder).filePath(QStringLiteral("quorvel-") + QString::fromLatin1(digest));
 }
-
-} // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, const QString& socketFolder, QObject* parent)
     : QObject(parent),

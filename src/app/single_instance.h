@@ -37,6 +37,9 @@ public:
     // The socket folder to use on this machine: $XDG_RUNTIME_DIR when set and
     // private, otherwise the data folder.
     static QString defaultSocketFolder(const QString& dataFolder);
+    // The lock file beside the database, and the socket the holder listens on.
+    static QString lockPath(const QString& dataFolder);
+    static QString socketPathFor(const QString& dataFolder, const QString& socketFolder);
 
 signals:
     // A later start asked this program to bring its window forward.

@@ -182,14 +182,29 @@ void Store::_migrate()
     }
 }
 
-void Store::closeDanglingSessions()
+std::vector<SessionRow> Store::closeDanglingSessions()
 {
-    QSqlQuery& q = _prepared(QStringLiteral(
-        "UPDATE sessions SET ended_ms = COALESCE(last_seen_ms, started_ms) "
+    const QString dangling = QStringLiteral(
         "WHERE ended_ms IS NULL AND pause_started_ms IS NULL AND "
-        "COALESCE(deadline_ms, started_ms + (CASE WHEN clock_minutes > 0 THEN clock_minutes ELSE planned_minutes END) * 60000) <= ?"));
-    q.addBindValue(_clock.nowMs());
-    _run(q);
+        "COALESCE(deadline_ms, started_ms + (CASE WHEN clock_minutes > 0 THEN clock_minutes ELSE planned_minutes END) * 60000) <= ?");
+    const qint64 now = _clock.nowMs();
+    // Read first, then close the same rows: one program holds the database,
+    // so nothing changes them in between.
+    QSqlQuery& select = _prepared(QStringLiteral("SELECT * FROM sessions ") + dangling + QStringLiteral(" ORDER BY started_ms"));
+    select.addBindValue(now);
+    _run(select);
+    std::vector<SessionRow> closed;
+    while (select.next()) {
+        SessionRow row = _rowFrom(select);
+        row.endedAt = row.lastSeenAt.value_or(row.startedAt);
+        closed.push_back(std::move(row));
+    }
+    select.finish();
+
+    QSqlQuery& update = _prepared(QStringLiteral("UPDATE sessions SET ended_ms = COALESCE(last_seen_ms, started_ms) ") + dangling);
+    update.addBindValue(now);
+    _run(update);
+    return closed;
 }
 
 SessionRow Store::_rowFrom(const QSqlQuery& q)

@@ -31,7 +31,9 @@ public:
     // Creates the folder, opens the file, sets WAL + NORMAL, migrates.
     void open(const QString& databasePath);
 
-    void closeDanglingSessions();
+    // Closes the open rows whose clock ran out while no program ran, and
+    // returns them as closed.
+    std::vector<SessionRow> closeDanglingSessions();
     std::optional<SessionRow> liveSession();
     qint64 startSession(const QString& subject, const QString& objectivesJson, int plannedMinutes,
                         const QString& why);

@@ -156,7 +156,12 @@ TEST_F(StoreTest, DanglingSessionsCloseAtLastHeartbeatWhileLiveAndPausedOnesStay
     store.saveTimer(ahead, 50, clock.now().addSecs(50 * 60), QString(), std::nullopt, 0);
     clock.advanceSecs(60);
 
-    store.closeDanglingSessions();
+    const std::vector<SessionRow> closed = store.closeDanglingSessions();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].id, ranOut);
+    EXPECT_EQ(closed[0].endedAt, lastHeartbeat);
+    EXPECT_EQ(closed[0].context, QStringLiteral("ran out"));
+    EXPECT_TRUE(store.closeDanglingSessions().empty());
     RawDb raw(path);
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT ended_ms FROM sessions WHERE id = %1").arg(ranOut)).toLongLong(),
               lastHeartbeat.toMSecsSinceEpoch());

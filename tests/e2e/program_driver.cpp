@@ -1,30 +1,33 @@
 #include "e2e/program_driver.h"
 
 #include "support/event_loop.h"
+#include "support/process_state.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <csignal>
 
 ProgramDriver::ProgramDriver(const QString& dataHome, const QString& clock, quint16 extensionPort)
     : _dataHome(dataHome),
       _clock(clock),
       _port(extensionPort),
-      _socketPath(QDir(dataHome).filePath(QStringLiteral("control.sock")))
+      _socketPath(QDir(dataHome).filePath(QStringLiteral("control.sock"))),
+      _outputPath(QDir(dataHome).filePath(QStringLiteral("program-output.txt")))
 {
 }
 
+// A guardian would start a program ended any other way again.
 ProgramDriver::~ProgramDriver()
 {
-    if (running()) {
-        _process->terminate();
-        if (!_process->waitForFinished(3000))
-            kill();
-    }
+    killAll();
 }
 
 quint16 ProgramDriver::freePort()
@@ -39,6 +42,11 @@ QString ProgramDriver::fasterClock(double factor)
     return QStringLiteral("%1:%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(factor);
 }
 
+QString ProgramDriver::clockAhead(qint64 aheadMs)
+{
+    return QStringLiteral("%1:2").arg(QDateTime::currentMSecsSinceEpoch() - aheadMs);
+}
+
 QString ProgramDriver::dataFolder() const
 {
     return QDir(_dataHome).filePath(QStringLiteral("Quorvel"));
@@ -49,6 +57,114 @@ bool ProgramDriver::start()
     _control.reset();
     _process = std::make_unique<QProcess>();
     _process->setProgram(QStringLiteral(QUORVEL_PROGRAM));
+    _process->setProcessEnvironment(_environment());
+    // A file, not a pipe: the guardian and the programs it starts write on
+    // after this process has ended.
+    _process->setProcessChannelMode(QProcess::MergedChannels);
+    _process->setStandardOutputFile(_outputPath, QIODevice::Append);
+    _process->start();
+    if (!_process->waitForStarted(10000))
+        return false;
+    _pid = _process->processId();
+    _ownChild = true;
+    return _connect(20000);
+}
+
+qint64 ProgramDriver::lockHolder() const
+{
+    QLockFile lock(QDir(dataFolder()).filePath(QStringLiteral("quorvel.lock")));
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || processEnded(pid))
+        return 0;
+    return pid;
+}
+
+bool ProgramDriver::adoptRestarted(qint64 formerPid, int timeoutMs)
+{
+    _control.reset();
+    qint64 holder = 0;
+    if (!waitUntil(
+            [&] {
+                holder = lockHolder();
+                return holder != 0 && holder != formerPid;
+            },
+            timeoutMs))
+        return false;
+    _pid = holder;
+    _ownChild = false;
+    return _connect(timeoutMs);
+}
+
+QList<qint64> ProgramDriver::_processes(bool guardians) const
+{
+    const QString program = QFileInfo(QStringLiteral(QUORVEL_PROGRAM)).canonicalFilePath();
+    const QByteArray home = "XDG_DATA_HOME=" + QFile::encodeName(_dataHome);
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || processEnded(pid) ||
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly) ||
+            !environment.readAll().split('\0').contains(home))
+            continue;
+        if (commandLine.readAll().split('\0').contains("--guardian") == guardians)
+            found.append(pid);
+    }
+    return found;
+}
+
+QList<qint64> ProgramDriver::guardians() const
+{
+    return _processes(true);
+}
+
+bool ProgramDriver::waitForGuardian(int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            for (const qint64 guardian : guardians()) {
+                const QDir fds(QStringLiteral("/proc/%1/fd").arg(guardian));
+                for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+                    if (QFile::symLinkTarget(fds.filePath(fd)).endsWith(QStringLiteral("[pidfd]")))
+                        return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+QList<qint64> ProgramDriver::programs() const
+{
+    return _processes(false);
+}
+
+void ProgramDriver::killAll()
+{
+    _control.reset();
+    QList<qint64> all = guardians() + programs();
+    for (const qint64 pid : all)
+        ::kill(pid_t(pid), SIGSTOP);
+    // One started in between is caught on a second look.
+    all = guardians() + programs();
+    for (const qint64 pid : all) {
+        ::kill(pid_t(pid), SIGSTOP);
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    waitUntil([&] { return std::all_of(all.begin(), all.end(), processEnded); }, 5000);
+    if (_process)
+        _process->waitForFinished(1000);
+}
+
+QProcessEnvironment ProgramDriver::_environment() const
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVEL_TEST"), QStringLiteral("true"));
     environment.insert(QStringLiteral("QUORVEL_CONTROL_SOCKET"), _socketPath);
@@ -57,13 +173,27 @@ bool ProgramDriver::start()
     environment.insert(QStringLiteral("XDG_DATA_HOME"), _dataHome);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_dataHome).filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    _process->setProcessEnvironment(environment);
-    _process->setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(_process.get(), &QProcess::readyRead, [this] { _printed += _process->readAll(); });
-    _process->start();
-    if (!_process->waitForStarted(10000))
-        return false;
-    return _connect(20000);
+    return environment;
+}
+
+int ProgramDriver::startAgain(QString* printed)
+{
+    QProcess second;
+    second.setProgram(QStringLiteral(QUORVEL_PROGRAM));
+    QProcessEnvironment environment = _environment();
+    // The running program owns the control socket.
+    environment.remove(QStringLiteral("QUORVEL_CONTROL_SOCKET"));
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start();
+    if (!second.waitForFinished(20000)) {
+        second.kill();
+        second.waitForFinished(3000);
+        return -1;
+    }
+    if (printed)
+        *printed = QString::fromUtf8(second.readAll());
+    return second.exitCode();
 }
 
 bool ProgramDriver::_connect(int timeoutMs)
@@ -85,29 +215,34 @@ bool ProgramDriver::_connect(int timeoutMs)
 
 void ProgramDriver::kill()
 {
-    if (_process && _process->state() != QProcess::NotRunning) {
-        ::kill(pid_t(_process->processId()), SIGKILL);
-        _process->waitForFinished(5000);
+    if (running()) {
+        ::kill(pid_t(_pid), SIGKILL);
+        waitUntil([&] { return processEnded(_pid); }, 5000);
+        if (_ownChild)
+            _process->waitForFinished(5000);
     }
     _control.reset();
 }
 
+// The exit code is known only for the process this driver started.
 int ProgramDriver::waitForExit(int timeoutMs)
 {
-    if (!_process)
+    if (!_process || !_ownChild)
         return -1;
     waitUntil([&] { return !running(); }, timeoutMs);
+    _process->waitForFinished(1000);
     return running() ? -1 : _process->exitCode();
 }
 
 bool ProgramDriver::running() const
 {
-    return _process && _process->state() != QProcess::NotRunning;
+    return _pid != 0 && !processEnded(_pid);
 }
 
 QString ProgramDriver::output() const
 {
-    return QString::fromUtf8(_printed);
+    QFile printed(_outputPath);
+    return printed.open(QIODevice::ReadOnly) ? QString::fromUtf8(printed.readAll()) : QString();
 }
 
 ProgramDriver::Json ProgramDriver::send(const Json& request)
@@ -238,6 +373,37 @@ bool ProgramDriver::setUpSession(int minutes, int anchorSteps, const std::functi
     }
     picture(QStringLiteral("03_anchor"));
     return step(click(QStringLiteral("nextButton")) && waitForVisible(QStringLiteral("lockIn")), "no ready screen");
+}
+
+bool ProgramDriver::lockIn(int minutes)
+{
+    if (!setUpSession(minutes, 0))
+        return false;
+    if (!click(QStringLiteral("lockIn")) || !waitFor([&] { return cardShowing(); })) {
+        _problem = QStringLiteral("the card did not show after \"Lock it in\"; the program said: ") + output();
+        return false;
+    }
+    return true;
+}
+
+bool ProgramDriver::leaveThroughQuitGate(const QString& excuse, const std::function<void(const QString&)>& shot)
+{
+    const auto step = [this](bool done, const char* what) {
+        if (!done)
+            _problem = QString::fromLatin1(what) + QStringLiteral("; the program said: ") + output();
+        return done;
+    };
+    // From the card, the window opens first.
+    const bool open = visible(QStringLiteral("endSessionEarly")) || click(QStringLiteral("openQuorvel"));
+    return step(open && waitForVisible(QStringLiteral("endSessionEarly")), "no session screen") &&
+           step(click(QStringLiteral("endSessionEarly")) && waitForVisible(QStringLiteral("quitGate")), "no quit gate") &&
+           step(type(QStringLiteral("explanation"), excuse) &&
+                    waitFor([&] { return enabled(QStringLiteral("thatsTheReason")); }),
+                "the explanation was not taken") &&
+           step(click(QStringLiteral("thatsTheReason")) && waitForVisible(QStringLiteral("imDone")), "no offer screen") &&
+           (!shot || (shot(QStringLiteral("11_quit_gate")), true)) &&
+           step(click(QStringLiteral("imDone")) && waitForVisible(QStringLiteral("newSessionButton")),
+                "the session did not end");
 }
 
 bool ProgramDriver::cardShowing()

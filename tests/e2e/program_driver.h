@@ -2,8 +2,10 @@
 
 #include "support/temp_folder.h"
 
+#include <QList>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -27,13 +29,32 @@ public:
     static quint16 freePort();
     // A session clock that runs `factor` times as fast from now, for `clock`.
     static QString fasterClock(double factor);
+    // A clock `aheadMs` ahead of the real one now (and running twice as fast).
+    static QString clockAhead(qint64 aheadMs);
 
     bool start();
     void kill();                 // SIGKILL, as a crash or a power cut would
     int waitForExit(int timeoutMs);
     bool running() const;
-    qint64 processId() const { return _process ? _process->processId() : 0; }
-    QString output() const;      // what the program printed so far
+    qint64 processId() const { return _pid; }
+    // What the program printed so far, with whatever the programs and
+    // guardians started from it printed.
+    QString output() const;
+
+    // The live process that holds the data folder's single-instance lock, or 0.
+    qint64 lockHolder() const;
+    // Takes over the program another process started after `formerPid`
+    // ended: once it holds the lock, it is the one driven.
+    bool adoptRestarted(qint64 formerPid, int timeoutMs = 20000);
+    // Live processes of the program file run on this data home, by role.
+    QList<qint64> guardians() const;
+    // Waits until a guardian watches the program (it holds a pidfd on it): a
+    // guardian still starting cannot bring a killed program back.
+    bool waitForGuardian(int timeoutMs = 20000);
+    QList<qint64> programs() const;
+    // Ends every process of this data home at once: stopped first, so none
+    // can start another, then killed.
+    void killAll();
 
     Json send(const Json& request);
     bool click(const QString& name);
@@ -60,6 +81,14 @@ public:
     // off today's minimum → the ready screen. False with `problem()` set when a
     // step could not be done; `shot` is called with a name after each screen.
     bool setUpSession(int minutes, int anchorSteps, const std::function<void(const QString&)>& shot = {});
+    // setUpSession, then "Lock it in" until the card shows.
+    bool lockIn(int minutes);
+    // The session screen's "End session early", the excuse, and "No, I'm done";
+    // `shot` is called with "11_quit_gate" on the gate's offer screen.
+    bool leaveThroughQuitGate(const QString& excuse, const std::function<void(const QString&)>& shot = {});
+    // Starts the program once more on this data home, as a person would while
+    // it runs; its exit code, with what it printed.
+    int startAgain(QString* printed);
     const QString& pairingCode() const { return _pairingCode; }
     const QString& problem() const { return _problem; }
     // The companion card: frameless, on top, 230 × 270.
@@ -67,14 +96,18 @@ public:
 
 private:
     bool _connect(int timeoutMs);
+    QProcessEnvironment _environment() const;
+    QList<qint64> _processes(bool guardians) const;
 
     QString _dataHome;
     QString _clock;
     quint16 _port;
     QString _socketPath;
+    QString _outputPath;
     std::unique_ptr<QProcess> _process;
+    qint64 _pid = 0;
+    bool _ownChild = false;
     std::unique_ptr<QLocalSocket> _control;
-    QByteArray _printed;
     QString _pairingCode;
     QString _problem;
 };

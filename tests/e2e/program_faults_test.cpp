@@ -30,14 +30,6 @@ protected:
 
     void shot(const QString& name) { _program->keepScreenshot(name); }
 
-    // Locks a five-minute session in; the card then sits in the corner.
-    void lockIn(ProgramDriver& p)
-    {
-        ASSERT_TRUE(p.setUpSession(5, 0)) << p.problem().toStdString();
-        ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
-        ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();
-    }
-
     TempFolder _home;
     std::unique_ptr<ProgramDriver> _program;
 };
@@ -64,7 +56,7 @@ TEST_F(ProgramFaults, KilledWhilePausedItComesBackPausedWithTheSameTimeLeft)
 {
     ProgramDriver& p = program();
     ASSERT_TRUE(p.start()) << p.output().toStdString();
-    lockIn(p);
+    ASSERT_TRUE(p.lockIn(5)) << p.problem().toStdString();
     ASSERT_TRUE(p.key(QStringLiteral("Ctrl+P")));
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("pauseReason")));
     ASSERT_TRUE(p.type(QStringLiteral("pauseReason"), QStringLiteral("Doorbell")));
@@ -72,9 +64,12 @@ TEST_F(ProgramFaults, KilledWhilePausedItComesBackPausedWithTheSameTimeLeft)
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("pausedLink"))) << p.windows().dump();
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); }));
     const QString leftAtTheKill = p.text(QStringLiteral("timeLeft"));
+    ASSERT_TRUE(p.waitForGuardian()) << p.output().toStdString();
+    const qint64 killed = p.processId();
     p.kill();
 
-    ASSERT_TRUE(p.start()) << p.output().toStdString();
+    // The guardian starts it again.
+    ASSERT_TRUE(p.adoptRestarted(killed)) << p.output().toStdString();
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing() && p.visible(QStringLiteral("pausedLink")); }, 20000))
         << p.output().toStdString();
     shot(QStringLiteral("12_resumed_paused"));

@@ -109,11 +109,14 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     ASSERT_TRUE(p.key(QStringLiteral("Ctrl+P")));
     ASSERT_TRUE(p.waitFor([&] { return !p.visible(QStringLiteral("pausedLink")); }));
 
-    // A crash: the restarted program shows its splash, then the same session, locked.
+    // A crash: the guardian starts the program again, which shows its splash,
+    // then the same session, locked.
     const QString leftBefore = p.text(QStringLiteral("timeLeft"));
-    p.kill();
     const qsizetype splashesBefore = p.output().count(QStringLiteral("splash shown"));
-    ASSERT_TRUE(p.start()) << p.output().toStdString();
+    ASSERT_TRUE(p.waitForGuardian()) << p.output().toStdString();
+    const qint64 crashed = p.processId();
+    p.kill();
+    ASSERT_TRUE(p.adoptRestarted(crashed)) << p.output().toStdString();
     ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); }, 20000)) << p.output().toStdString();
     // The console line may come through its pipe after the card.
     EXPECT_TRUE(p.waitFor([&] { return p.output().count(QStringLiteral("splash shown")) == splashesBefore + 1; }))
@@ -148,20 +151,11 @@ TEST_F(WholeSession, LeavingEarlyGoesThroughTheQuitGateAndKeepsTheExcuse)
     ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p.waitFor([&] { return cardInCorner(); })) << p.windows().dump();
 
-    ASSERT_TRUE(p.click(QStringLiteral("openQuorvel")));
-    ASSERT_TRUE(p.waitForVisible(QStringLiteral("endSessionEarly")));
-    ASSERT_TRUE(p.click(QStringLiteral("endSessionEarly")));
-    ASSERT_TRUE(p.waitForVisible(QStringLiteral("quitGate")));
     const QString excuse = QStringLiteral(
         "My sister called from the hospital and I have to drive over there right now, so I cannot keep my "
         "mind on the chapter for the rest of this evening");
-    ASSERT_TRUE(p.type(QStringLiteral("explanation"), excuse));
-    ASSERT_TRUE(p.waitFor([&] { return p.enabled(QStringLiteral("thatsTheReason")); }));
-    ASSERT_TRUE(p.click(QStringLiteral("thatsTheReason")));
-    ASSERT_TRUE(p.waitForVisible(QStringLiteral("imDone")));
-    shot(QStringLiteral("11_quit_gate"));
-    ASSERT_TRUE(p.click(QStringLiteral("imDone")));
-    ASSERT_TRUE(p.waitForVisible(QStringLiteral("newSessionButton")));
+    ASSERT_TRUE(p.leaveThroughQuitGate(excuse, [this](const QString& name) { shot(name); }))
+        << p.problem().toStdString();
 
     QFile excuses(QDir(p.dataFolder()).filePath(QStringLiteral("excuses.txt")));
     ASSERT_TRUE(p.waitFor([&] { return excuses.exists(); }));

@@ -1,4 +1,5 @@
 #include "data/journal.h"
+#include "data/stopped_from_outside.h"
 
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -63,6 +64,33 @@ TEST_F(JournalTest, ExcusesAreIndentedBlocksWithFixedWordsForWhatWasNotSaid)
                       QStringLiteral("exam on Monday"));
     journal.logExcuse(at(5, 7, 5), QString(), 3, 25, QStringLiteral("no reason"), QStringLiteral(" "));
     EXPECT_EQ(written("excuses.txt"), golden("excuses.txt"));
+}
+
+// Closed at start after its clock ran out with the program gone: an excuse
+// block of the same form, stamped at its last heartbeat, with what it sat
+// (pauses left out) and what it still had.
+TEST_F(JournalTest, ASessionStoppedFromOutsideGetsAnExcuseBlockSayingSo)
+{
+    SessionRow row;
+    row.startedAt = at(5, 9, 0);
+    row.plannedMinutes = 50;
+    row.clockMinutes = 50;
+    row.context = QStringLiteral("linear algebra");
+    row.why = QStringLiteral("exam on Monday");
+    row.pausedSeconds = 5 * 60;
+    row.deadline = at(5, 9, 55);
+    row.endedAt = at(5, 9, 20);
+    logStoppedFromOutside(journal, {row});
+    EXPECT_EQ(written("excuses.txt"),
+              "# Every session you walked out of, and what you said.\n"
+              "# Written by Quorvel. Nothing in here leaves this machine.\n"
+              "\n"
+              "[2027-03-05 09:20]  quit after 20 of 50 min on linear algebra\n"
+              "  Why I started: exam on Monday\n"
+              "  What I said instead:\n"
+              "    Nothing. Quorvel was stopped from outside (killed, crashed, or the computer went off) and was "
+              "not back before the clock ran out. 15 min sat, 35 min still to go.\n"
+              "\n");
 }
 
 TEST_F(JournalTest, CertificatesAreFramedAndCountSessionsInWords)
