@@ -22,7 +22,7 @@ constexpr int sessionsWanted = 5000;
 // Five years up to today, written in one transaction on a second connection
 // (the store commits every statement, which would make the set-up slow).
 class FiveYears {
-public:
+  public:
     FiveYears()
     {
         qunsetenv("DISPLAY");
@@ -73,7 +73,7 @@ public:
 
     ScreenWorld& world() { return _world; }
 
-private:
+  private:
     ScreenWorld _world;
 };
 

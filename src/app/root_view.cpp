@@ -75,9 +75,10 @@ void RootView::_showScreen()
             old->deleteLater();
         }
         _splash = nullptr;
-        _screen = makeScreen(wanted, _context, _actions, this);
-        layout()->addWidget(_screen);
-        _screen->setVisible(!_weeks);
+        QWidget* screen = makeScreen(wanted, _context, _actions, this);
+        _screen = screen;
+        layout()->addWidget(screen);
+        screen->setVisible(!_weeks);
         emit screenChanged();
     }
     _showWeeks(_context.values.weeksShown());
@@ -87,18 +88,21 @@ void RootView::_showWeeks(bool shown)
 {
     if (shown == bool(_weeks))
         return;
+    QWidget* covered = _screen;
     if (shown) {
-        _screen->hide();
-        _weeks = makeScreen(ScreenId::weeks, _context, _actions, this);
-        layout()->addWidget(_weeks);
-        _weeks->show();
+        covered->hide();
+        QWidget* weeks = makeScreen(ScreenId::weeks, _context, _actions, this);
+        _weeks = weeks;
+        layout()->addWidget(weeks);
+        weeks->show();
     } else {
         // Back was pressed on it: it goes once the event loop is back.
-        _weeks->hide();
-        layout()->removeWidget(_weeks);
-        _weeks->deleteLater();
+        QWidget* weeks = _weeks;
         _weeks = nullptr;
-        _screen->show();
+        weeks->hide();
+        layout()->removeWidget(weeks);
+        weeks->deleteLater();
+        covered->show();
     }
     emit screenChanged();
 }

@@ -9,10 +9,12 @@
 namespace {
 
 const QStringList header = {
-    QStringLiteral("start"),          QStringLiteral("end"),          QStringLiteral("subject"),
-    QStringLiteral("planned minutes"), QStringLiteral("focused minutes"), QStringLiteral("finished"),
-    QStringLiteral("halved"),         QStringLiteral("unlocks used"), QStringLiteral("phone events"),
-    QStringLiteral("time away seconds"), QStringLiteral("finish line"),
+    QStringLiteral("start"),           QStringLiteral("end"),
+    QStringLiteral("subject"),         QStringLiteral("planned minutes"),
+    QStringLiteral("focused minutes"), QStringLiteral("finished"),
+    QStringLiteral("halved"),          QStringLiteral("unlocks used"),
+    QStringLiteral("phone events"),    QStringLiteral("time away seconds"),
+    QStringLiteral("finish line"),
 };
 
 QString field(const QString& text)
@@ -46,9 +48,9 @@ QString finishLine(const SessionRow& row)
     const std::vector<bool> results = decodeResults(row.objectiveResultsJson, items.size());
     QStringList lines;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString answer = !answered                ? QStringLiteral("not answered")
+        const QString answer = !answered            ? QStringLiteral("not answered")
                                : results[size_t(i)] ? QStringLiteral("reached")
-                                                        : QStringLiteral("not reached");
+                                                    : QStringLiteral("not reached");
         lines.append(answer + QStringLiteral(": ") + items[i]);
     }
     return lines.join(u'\n');

@@ -11,8 +11,8 @@
 // minutesSat in SQL: whole seconds sat less the pauses, in whole minutes,
 // between 0 and the clock's length. SQLite's integer division truncates like
 // the C++ one, and anything below a minute is clamped to 0 either way.
-#define QUORVEL_MINUTES_SAT                                                                                        \
-    "MAX(0, MIN(((ended_ms - started_ms) / 1000 - paused_seconds) / 60, "                                         \
+#define QUORVEL_MINUTES_SAT                                                                                            \
+    "MAX(0, MIN(((ended_ms - started_ms) / 1000 - paused_seconds) / 60, "                                              \
     "CASE WHEN clock_minutes >= 1 THEN clock_minutes ELSE planned_minutes END))"
 
 // SQLite and Qt both ask the C library for the local time, so a row's day here
@@ -36,12 +36,12 @@ std::vector<DayTotal> Store::dayTotals()
 
 PeriodTotals Store::periodTotals(const QDateTime& from, const QDateTime& to)
 {
-    QSqlQuery& q = _prepared(QStringLiteral(
-        "SELECT COALESCE(SUM(" QUORVEL_MINUTES_SAT "), 0), "
-        "COALESCE(SUM(finished = 1 AND NOT " QUORVEL_HALVED "), 0), "
-        "COALESCE(SUM(finished = 1 AND " QUORVEL_HALVED "), 0), "
-        "COALESCE(SUM(finished <> 1), 0) "
-        "FROM sessions WHERE ended_ms IS NOT NULL AND started_ms >= ? AND started_ms < ?"));
+    QSqlQuery& q =
+        _prepared(QStringLiteral("SELECT COALESCE(SUM(" QUORVEL_MINUTES_SAT "), 0), "
+                                 "COALESCE(SUM(finished = 1 AND NOT " QUORVEL_HALVED "), 0), "
+                                 "COALESCE(SUM(finished = 1 AND " QUORVEL_HALVED "), 0), "
+                                 "COALESCE(SUM(finished <> 1), 0) "
+                                 "FROM sessions WHERE ended_ms IS NOT NULL AND started_ms >= ? AND started_ms < ?"));
     q.addBindValue(from.toMSecsSinceEpoch());
     q.addBindValue(to.toMSecsSinceEpoch());
     _run(q);

@@ -88,9 +88,9 @@ WeeksSummary summarizeWeeks(Store& store, const QDateTime& now, int anchorMinute
     summary.lastWeek = store.periodTotals(localDay(monday.addDays(-7)).start, localDay(monday).start);
 
     const QDate firstOfMonth(summary.today.year(), summary.today.month(), 1);
-    summary.subjects = topSubjects(store.subjectTotals(localDay(firstOfMonth).start,
-                                                        localDay(firstOfMonth.addMonths(1)).start),
-                                   WeeksSummary::subjectCount);
+    summary.subjects =
+        topSubjects(store.subjectTotals(localDay(firstOfMonth).start, localDay(firstOfMonth.addMonths(1)).start),
+                    WeeksSummary::subjectCount);
     summary.latest = store.latestMarks(WeeksSummary::markedSessions);
     return summary;
 }

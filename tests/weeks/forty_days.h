@@ -16,18 +16,18 @@ namespace forty_days {
 
 struct Session {
     QDateTime start;
-    int realMinutes;          // from start to end on the wall, pauses included; none while running
+    int realMinutes; // from start to end on the wall, pauses included; none while running
     int planned;
-    int clock = 0;            // below planned when halved; 0 keeps the planned minutes
+    int clock = 0; // below planned when halved; 0 keeps the planned minutes
     int pausedSeconds = 0;
     bool finished = true;
     QString subject;
     int unlocks = 0;
     int phone = 0;
     int awaySeconds = 0;
-    QString objectives = {};  // JSON, as the session writes it
+    QString objectives = {}; // JSON, as the session writes it
     QString results = {};
-    bool open = false;        // still running at `now`
+    bool open = false; // still running at `now`
 };
 
 inline QDateTime at(int month, int day, int hour, int minute)

@@ -38,7 +38,7 @@ std::vector<std::vector<QString>> readWithPython(const QString& path)
 }
 
 class CsvExport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         store.open(folder.file(QStringLiteral("quorvel.db")));
@@ -56,14 +56,15 @@ TEST_F(CsvExport, EverySessionReadsBackAsWritten)
     ASSERT_EQ(saveSessionsCsv(store, path), std::nullopt);
     const auto rows = readWithPython(path);
 
-    const std::vector<QString> header = {
-        QStringLiteral("start"),          QStringLiteral("end"),          QStringLiteral("subject"),
-        QStringLiteral("planned minutes"), QStringLiteral("focused minutes"), QStringLiteral("finished"),
-        QStringLiteral("halved"),         QStringLiteral("unlocks used"), QStringLiteral("phone events"),
-        QStringLiteral("time away seconds"), QStringLiteral("finish line")};
+    const std::vector<QString> header = {QStringLiteral("start"),           QStringLiteral("end"),
+                                         QStringLiteral("subject"),         QStringLiteral("planned minutes"),
+                                         QStringLiteral("focused minutes"), QStringLiteral("finished"),
+                                         QStringLiteral("halved"),          QStringLiteral("unlocks used"),
+                                         QStringLiteral("phone events"),    QStringLiteral("time away seconds"),
+                                         QStringLiteral("finish line")};
     // Minutes sat, by hand: the paused one sits 60 of its 70, the running one 30 so far.
-    const int focused[] = {50, 30, 90, 60, 60, 60, 60, 60, 60, 60, 45, 70, 120, 90, 40,
-                           60, 30, 25, 50, 60, 20, 30, 15, 120, 60, 40, 25, 20, 30};
+    const int focused[] = {50, 30, 90, 60, 60, 60, 60, 60, 60,  60, 45, 70, 120, 90, 40,
+                           60, 30, 25, 50, 60, 20, 30, 15, 120, 60, 40, 25, 20,  30};
     const std::vector<forty_days::Session> table = forty_days::table();
     ASSERT_EQ(rows.size(), table.size() + 1);
     EXPECT_EQ(rows[0], header);

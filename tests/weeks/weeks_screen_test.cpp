@@ -34,7 +34,7 @@
 namespace {
 
 class WeeksScreenTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
         screen.reset();
@@ -52,11 +52,7 @@ protected:
         screen = std::make_unique<WeeksScreen>(world.context, WeeksOutside{[this](const QUrl& url) { opened << url; }});
         return *screen;
     }
-    template <typename T = QWidget>
-    T* find(const char* name) const
-    {
-        return findChildNamed<T>(*screen, name);
-    }
+    template <typename T = QWidget> T* find(const char* name) const { return findChildNamed<T>(*screen, name); }
     QStringList texts(const char* name) const
     {
         QStringList found;
@@ -80,20 +76,20 @@ TEST_F(WeeksScreenTest, ShowsTheStreaksTheWeeksTheSubjectsAndThePerSessionLines)
     EXPECT_EQ(find<QWidget>("currentStreak")->accessibleName(), QStringLiteral("Current streak: 3 days"));
     EXPECT_EQ(find<QWidget>("longestStreak")->accessibleName(), QStringLiteral("Longest streak: 7 days"));
 
-    EXPECT_EQ(texts("thisWeek"), (QStringList{QStringLiteral("2 h 25"), QStringLiteral("2"), QStringLiteral("1"),
-                                              QStringLiteral("1")}));
-    EXPECT_EQ(texts("lastWeek"), (QStringList{QStringLiteral("4 h 55"), QStringLiteral("4"), QStringLiteral("1"),
-                                              QStringLiteral("1")}));
+    EXPECT_EQ(texts("thisWeek"),
+              (QStringList{QStringLiteral("2 h 25"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(texts("lastWeek"),
+              (QStringList{QStringLiteral("4 h 55"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("1")}));
 
     QStringList subjects;
     for (const ElidedLabel* label : screen->findChildren<ElidedLabel*>(QStringLiteral("subjectName")))
         subjects << label->text();
-    EXPECT_EQ(subjects, (QStringList{QStringLiteral("Essay, draft 2 intro \"hook\""), QStringLiteral("linear algebra"),
-                                     QStringLiteral("Physics"), QStringLiteral("Organic chemistry"),
-                                     QStringLiteral("—")}));
-    EXPECT_EQ(texts("subjectMinutes"), (QStringList{QStringLiteral("2 h"), QStringLiteral("1 h 50"),
-                                                    QStringLiteral("1 h 35"), QStringLiteral("1 h 20"),
-                                                    QStringLiteral("20 min")}));
+    EXPECT_EQ(subjects,
+              (QStringList{QStringLiteral("Essay, draft 2 intro \"hook\""), QStringLiteral("linear algebra"),
+                           QStringLiteral("Physics"), QStringLiteral("Organic chemistry"), QStringLiteral("—")}));
+    EXPECT_EQ(texts("subjectMinutes"),
+              (QStringList{QStringLiteral("2 h"), QStringLiteral("1 h 50"), QStringLiteral("1 h 35"),
+                           QStringLiteral("1 h 20"), QStringLiteral("20 min")}));
 
     EXPECT_EQ(find<Sparkline>("unlocksPerSession")->values().size(), 20u);
     EXPECT_EQ(find<Sparkline>("awayPerSession")->values()[2], 5);
@@ -116,18 +112,18 @@ TEST_F(WeeksScreenTest, ABarShowsItsDayOnHoverAndOnTheKeyboard)
     EXPECT_EQ(chart->highlighted(), 10);
     QHelpEvent hover(QEvent::ToolTip, onTheDay, chart->mapToGlobal(onTheDay));
     QApplication::sendEvent(chart, &hover);
-    EXPECT_EQ(QToolTip::text(),
-              QStringLiteral("Sunday, 25 October 2026: 2 h 10 focused in 2 sessions, anchor met"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Sunday, 25 October 2026: 2 h 10 focused in 2 sessions, anchor met"));
 
-    QTest::mouseMove(screen.get(), QPoint(2, 2));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    EXPECT_EQ(chart->highlighted(), -1);
     chart->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(chart->hasFocus());
     EXPECT_EQ(chart->current(), 27);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Wednesday, 11 November 2026 (today): 20 min focused in 1 session"));
     QTest::keyClick(chart, Qt::Key_Left);
     EXPECT_EQ(chart->highlighted(), 26);
-    EXPECT_EQ(QToolTip::text(),
-              QStringLiteral("Tuesday, 10 November 2026: 1 h 5 focused in 2 sessions, anchor met"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Tuesday, 10 November 2026: 1 h 5 focused in 2 sessions, anchor met"));
     QTest::keyClick(chart, Qt::Key_Home);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Thursday, 15 October 2026: 1 h focused in 1 session, anchor met"));
     QTest::keyClick(chart, Qt::Key_Left);
@@ -188,7 +184,7 @@ TEST_F(WeeksScreenTest, WithoutHistoryNubboSaysOneLineAndNoChartIsDrawn)
     world.store.startSession(QStringLiteral("Physics"), QString(), 50, QString());
     open().show();
     const auto* agent = find<AgentSpeaking>("weeksAgent");
-    EXPECT_EQ(agent->headline(), QStringLiteral("Nothing to add up yet — finish a session and I start counting."));
+    EXPECT_EQ(agent->headline(), QStringLiteral("No sessions yet — finish one and I start counting."));
     EXPECT_EQ(agent->detail(), QString());
     EXPECT_EQ(screen->findChild<DayBarsChart*>(), nullptr);
     EXPECT_EQ(screen->findChild<Sparkline*>(), nullptr);
@@ -213,7 +209,7 @@ TEST_F(WeeksScreenTest, SaveAsCsvAsksForAFileWithoutBlockingAndWritesEverySessio
 
     const QString path = world.folder.file(QStringLiteral("my weeks.csv"));
     dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    static_cast<QDialog*>(dialog)->accept(); // as its Save button does
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), sessionsCsv(world.store.allSessions(), world.clock.now()));
@@ -231,7 +227,7 @@ TEST_F(WeeksScreenTest, AFailedSaveSaysWhy)
     const QString plain = world.folder.file(QStringLiteral("plain"));
     QFile(plain).open(QIODevice::WriteOnly);
     dialog->selectFile(plain + QStringLiteral("/sessions.csv"));
-    static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    static_cast<QDialog*>(dialog)->accept(); // as its Save button does
     EXPECT_TRUE(find<ShortNotice>("weeksNotice")->text().startsWith(QStringLiteral("Couldn't save the CSV: ")))
         << find<ShortNotice>("weeksNotice")->text().toStdString();
     EXPECT_FALSE(QFile::exists(plain + QStringLiteral("/sessions.csv")));

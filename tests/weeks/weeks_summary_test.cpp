@@ -16,7 +16,7 @@
 namespace {
 
 class FortyDays : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         store.open(folder.file(QStringLiteral("quorvel.db")));
@@ -166,10 +166,10 @@ TEST_F(FortyDays, UnlocksAndTimeAwayOfTheLatestTwentySessions)
     const std::vector<SessionMarks> latest = summary().latest;
     ASSERT_EQ(latest.size(), 20u);
     // Oldest first: from 15 October (the ninth closed session of 28) to this morning's quit.
-    EXPECT_EQ(latest[2].absenceSeconds, 300);  // 18 Oct
-    EXPECT_EQ(latest[10].unlocksUsed, 2);      // 2 Nov
-    EXPECT_EQ(latest[13].absenceSeconds, 90);  // 5 Nov
-    EXPECT_EQ(latest.back().unlocksUsed, 1);   // 11 Nov, 08:00
+    EXPECT_EQ(latest[2].absenceSeconds, 300); // 18 Oct
+    EXPECT_EQ(latest[10].unlocksUsed, 2);     // 2 Nov
+    EXPECT_EQ(latest[13].absenceSeconds, 90); // 5 Nov
+    EXPECT_EQ(latest.back().unlocksUsed, 1);  // 11 Nov, 08:00
     int unlocks = 0;
     for (const SessionMarks& marks : latest)
         unlocks += marks.unlocksUsed;
@@ -200,11 +200,11 @@ TEST(HistoryIndex, AnOlderDatabaseGetsTheIndexAndTheSumsUseIt)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
-        QSqlQuery(db).exec(QStringLiteral(
-            "CREATE TABLE sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, started_ms INTEGER NOT NULL, "
-            "ended_ms INTEGER, planned_minutes INTEGER NOT NULL, context TEXT NOT NULL DEFAULT '', "
-            "unlocks_used INTEGER NOT NULL DEFAULT 0, phone_events INTEGER NOT NULL DEFAULT 0, "
-            "absence_seconds INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL DEFAULT 0)"));
+        QSqlQuery(db).exec(
+            QStringLiteral("CREATE TABLE sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, started_ms INTEGER NOT NULL, "
+                           "ended_ms INTEGER, planned_minutes INTEGER NOT NULL, context TEXT NOT NULL DEFAULT '', "
+                           "unlocks_used INTEGER NOT NULL DEFAULT 0, phone_events INTEGER NOT NULL DEFAULT 0, "
+                           "absence_seconds INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL DEFAULT 0)"));
         const qint64 start = forty_days::at(11, 10, 9, 0).toMSecsSinceEpoch();
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO sessions(started_ms, ended_ms, planned_minutes, context, finished) "

@@ -20,7 +20,8 @@ DayBarsChart::DayBarsChart(QWidget* parent) : QWidget(parent)
     setMinimumHeight(sizeHint().height());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Focused minutes per day"));
-    setAccessibleDescription(QStringLiteral("One row per day, oldest first. Left and right arrows go from day to day."));
+    setAccessibleDescription(
+        QStringLiteral("One row per day, oldest first. Left and right arrows go from day to day."));
 }
 
 void DayBarsChart::setChart(day_bars::Chart chart)
@@ -116,11 +117,21 @@ void DayBarsChart::leaveEvent(QEvent*)
 void DayBarsChart::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: _moveTo(_current - 1); break;
-    case Qt::Key_Right: _moveTo(_current + 1); break;
-    case Qt::Key_Home: _moveTo(0); break;
-    case Qt::Key_End: _moveTo(dayCount() - 1); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        _moveTo(_current - 1);
+        break;
+    case Qt::Key_Right:
+        _moveTo(_current + 1);
+        break;
+    case Qt::Key_Home:
+        _moveTo(0);
+        break;
+    case Qt::Key_End:
+        _moveTo(dayCount() - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
 }
 

@@ -9,8 +9,8 @@
 // screen reader reads the chart as a table of days and minutes.
 class DayBarsChart : public QWidget {
     Q_OBJECT
-public:
-    static constexpr int columnCount = 2;  // the day, its minutes
+  public:
+    static constexpr int columnCount = 2; // the day, its minutes
 
     explicit DayBarsChart(QWidget* parent = nullptr);
 
@@ -33,7 +33,7 @@ public:
 
     QSize sizeHint() const override { return {512, 190}; }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -42,7 +42,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void _moveTo(int day);
     void _announce();
 

@@ -12,8 +12,8 @@ namespace day_bars {
 
 namespace {
 
-constexpr qreal topRoom = 18;     // the anchor's label over its line when the line is at the top
-constexpr qreal barFill = 0.62;   // of a slot's width
+constexpr qreal topRoom = 18;   // the anchor's label over its line when the line is at the top
+constexpr qreal barFill = 0.62; // of a slot's width
 constexpr qreal stubHeight = 2;
 constexpr qreal radius = 3;
 

@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QPointer>
 
 #include <map>
 
@@ -13,15 +12,16 @@ namespace {
 class DayBarsTable;
 
 // One cell: a day's date or its minutes. It reads the chart each time, so it
-// never shows stale numbers.
+// never shows stale numbers; the table it belongs to deletes it, and Qt
+// deletes the table with the chart.
 class DayCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
-public:
-    DayCell(DayBarsChart* chart, int row, int column) : _chart(chart), _row(row), _column(column) {}
+  public:
+    DayCell(DayBarsChart& chart, int row, int column) : _chart(chart), _row(row), _column(column) {}
 
-    bool isValid() const override { return _chart && _row < _chart->dayCount(); }
+    bool isValid() const override { return _row < _chart.dayCount(); }
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_chart.data()); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&_chart); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -30,9 +30,9 @@ public:
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return _chart->cellText(_row, _column);
+            return _chart.cellText(_row, _column);
         if (t == QAccessible::Description)
-            return _chart->dayDescription(_row);
+            return _chart.dayDescription(_row);
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -40,15 +40,15 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect day = _chart->dayRect(_row);
-        return QRect(_chart->mapToGlobal(day.topLeft()), day.size());
+        const QRect day = _chart.dayRect(_row);
+        return QRect(_chart.mapToGlobal(day.topLeft()), day.size());
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
         state.focusable = true;
-        state.focused = isValid() && _chart->hasFocus() && _chart->current() == _row;
+        state.focused = isValid() && _chart.hasFocus() && _chart.current() == _row;
         state.invalid = !isValid();
         return state;
     }
@@ -66,15 +66,15 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
 
-private:
-    QPointer<DayBarsChart> _chart;
+  private:
+    DayBarsChart& _chart;
     int _row;
     int _column;
 };
 
 class DayBarsTable : public QAccessibleWidget, public QAccessibleTableInterface {
-public:
-    explicit DayBarsTable(DayBarsChart* chart) : QAccessibleWidget(chart, QAccessible::Table) {}
+  public:
+    explicit DayBarsTable(DayBarsChart* chart) : QAccessibleWidget(chart, QAccessible::Table), _chart(*chart) {}
     ~DayBarsTable() override
     {
         for (const auto& [index, id] : _cells)
@@ -119,7 +119,8 @@ public:
         const int index = row * columnCount() + column;
         auto it = _cells.find(index);
         if (it == _cells.end())
-            it = _cells.emplace(index, QAccessible::registerAccessibleInterface(new DayCell(chart(), row, column))).first;
+            it = _cells.emplace(index, QAccessible::registerAccessibleInterface(new DayCell(_chart, row, column)))
+                     .first;
         return QAccessible::accessibleInterface(it->second);
     }
     int selectedCellCount() const override { return 0; }
@@ -143,9 +144,11 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
-private:
-    DayBarsChart* chart() const { return static_cast<DayBarsChart*>(widget()); }
+  private:
+    DayBarsChart* chart() const { return &_chart; }
 
+    // Qt drops this interface when the chart goes.
+    DayBarsChart& _chart;
     mutable std::map<int, QAccessible::Id> _cells;
 };
 

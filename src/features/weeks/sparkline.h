@@ -14,15 +14,15 @@ void paintSparkline(QPainter& painter, QRectF area, const std::vector<int>& valu
 // The sparkline as a small widget; what it says for a screen reader is the caller's to set.
 class Sparkline : public QWidget {
     Q_OBJECT
-public:
+  public:
     Sparkline(std::vector<int> values, QWidget* parent = nullptr);
 
     const std::vector<int>& values() const { return _values; }
     QSize sizeHint() const override { return {120, 28}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::vector<int> _values;
 };

@@ -66,8 +66,7 @@ QString average(double value)
 AgentState agentLine(const WeeksSummary& summary)
 {
     if (!summary.hasHistory)
-        return {AgentMood::greeting, QStringLiteral("Nothing to add up yet — finish a session and I start counting."),
-                QString()};
+        return {AgentMood::greeting, QStringLiteral("No sessions yet — finish one and I start counting."), QString()};
     const AnchorStreaks& streaks = summary.streaks;
     if (streaks.current > 0)
         return {AgentMood::proud, days(streaks.current) + QStringLiteral(" in a row on the anchor."),
@@ -79,9 +78,7 @@ AgentState agentLine(const WeeksSummary& summary)
 } // namespace
 
 WeeksScreen::WeeksScreen(const ScreenContext& context, WeeksOutside outside, QWidget* parent)
-    : QWidget(parent),
-      _context(context),
-      _outside(std::move(outside)),
+    : QWidget(parent), _context(context), _outside(std::move(outside)),
       _summary(summarizeWeeks(context.services.store(), context.services.clock().now(),
                               context.services.settings().anchorMinutes()))
 {
@@ -334,9 +331,8 @@ QWidget* WeeksScreen::_takeAway(QWidget* parent)
     folder->setAccessibleDescription(QStringLiteral("The study log, the excuses and the certificates"));
     folder->setProperty("variant", "text");
     folder->setIcon(lineIcon(LineIcon::folder, colors.primary));
-    connect(folder, &QPushButton::clicked, this, [this] {
-        _outside.open(QUrl::fromLocalFile(_context.services.journal().folder()));
-    });
+    connect(folder, &QPushButton::clicked, this,
+            [this] { _outside.open(QUrl::fromLocalFile(_context.services.journal().folder())); });
     row->addWidget(save);
     row->addWidget(folder);
     row->addStretch(1);
@@ -355,12 +351,10 @@ void WeeksScreen::_askForCsvFile()
 {
     if (findChild<QFileDialog*>(QStringLiteral("csvDialog")))
         return;
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(QStringLiteral("quorvel-sessions-") + daySlug(_context.services.clock().now()) +
-                      QStringLiteral(".csv"));
-    auto* dialog = new QFileDialog(this, QStringLiteral("Save as CSV"), suggested,
-                                   QStringLiteral("CSV files (*.csv)"));
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QStringLiteral("quorvel-sessions-") +
+                                            daySlug(_context.services.clock().now()) + QStringLiteral(".csv"));
+    auto* dialog = new QFileDialog(this, QStringLiteral("Save as CSV"), suggested, QStringLiteral("CSV files (*.csv)"));
     dialog->setObjectName(QStringLiteral("csvDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("csv"));

@@ -25,12 +25,12 @@ struct WeeksOutside {
 // as a CSV file. Back closes it, uncovering the screen it was opened over.
 class WeeksScreen : public QWidget {
     Q_OBJECT
-public:
+  public:
     WeeksScreen(const ScreenContext& context, WeeksOutside outside, QWidget* parent = nullptr);
 
     const WeeksSummary& summary() const { return _summary; }
 
-private:
+  private:
     void _addHistory(QWidget* body, QVBoxLayout* column);
     QWidget* _streaks(QWidget* parent) const;
     QWidget* _weekAgainstWeek(QWidget* parent) const;
