@@ -69,6 +69,9 @@ class FiveYears {
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);
+        // Sums over an empty table would be fast for nothing.
+        if (_world.store.dayTotals().size() < 1800)
+            qFatal("the five years did not go into the store");
     }
 
     ScreenWorld& world() { return _world; }
