@@ -52,9 +52,9 @@ public:
     std::vector<SessionRow> sessionsOn(const QDateTime& day);
     int minutesFocusedOn(const QDateTime& day);
 
-    // Looking back over closed sessions; each is one SQL aggregate over the
-    // index on the start instant. Days are local, a session counting on the
-    // day it started.
+    // Looking back over closed sessions: SQL aggregates over the index on the
+    // start instant. Days are local, a session counting on the day it started.
+
     // Every day that has a closed session, oldest first.
     std::vector<DayTotal> dayTotals();
     // The closed sessions that started in [from, to).
@@ -63,7 +63,7 @@ public:
     std::vector<SubjectTotal> subjectTotals(const QDateTime& from, const QDateTime& to);
     // The latest `count` closed sessions, oldest first.
     std::vector<SessionMarks> latestMarks(int count);
-    // Every row, open ones too, oldest first.
+    // Every row, open ones too, oldest first: what the CSV export writes.
     std::vector<StoredSession> allSessions();
 
     std::optional<QString> getSetting(const QString& key);
