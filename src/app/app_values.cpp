@@ -15,3 +15,11 @@ void AppValues::setPickedBlock(std::optional<PlanBlock> block)
     if (!same)
         emit pickedBlockChanged();
 }
+
+void AppValues::setWeeksShown(bool shown)
+{
+    if (shown == _weeksShown)
+        return;
+    _weeksShown = shown;
+    emit weeksShownChanged();
+}

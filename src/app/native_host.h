@@ -20,6 +20,8 @@ signals:
     void exitRequested();
     // "Open Quorvel" in the tray menu, or a click on the icon.
     void openRequested();
+    // "Your weeks" in the tray menu.
+    void weeksRequested();
     // The finish line and pause shortcuts, when the host has its own.
     void objectivesRequested();
     void pauseRequested();

@@ -82,6 +82,11 @@ void QuorvelApp::start()
     if (_host) {
         connect(_host, &NativeHost::exitRequested, this, [this] { _closeWindow(true); });
         connect(_host, &NativeHost::openRequested, this, &QuorvelApp::_openWindow);
+        // During a session the root keeps the session's screen: the window just opens.
+        connect(_host, &NativeHost::weeksRequested, this, [this] {
+            _openWindow();
+            _values.setWeeksShown(true);
+        });
         connect(_host, &NativeHost::objectivesRequested, this, [this] { _showSessionControl(true); });
         connect(_host, &NativeHost::pauseRequested, this, [this] { _showSessionControl(false); });
     }

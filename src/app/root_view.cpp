@@ -22,6 +22,7 @@ RootView::RootView(const ScreenContext& context, RootActions actions, const Cloc
         clock, std::make_unique<TimerSplashDriver>(), this);
     layout->addWidget(_splash);
     connect(&_context.values, &AppValues::startModeChanged, this, &RootView::_showScreen);
+    connect(&_context.values, &AppValues::weeksShownChanged, this, &RootView::_showScreen);
 }
 
 SplashScreen* RootView::splash() const
@@ -56,22 +57,52 @@ void RootView::_showScreen()
 {
     if (!_splashDone || !_session)
         return;
+    // A session that gets under way takes the window back from "Your weeks".
+    const FocusPhase phase = _session->phase();
+    const bool weeksAllowed = phase == FocusPhase::setup || phase == FocusPhase::done;
+    if (!weeksAllowed)
+        _context.values.setWeeksShown(false);
     const ScreenId wanted = _screenFor();
-    if (_screenId == wanted)
-        return;
-    _screenId = wanted;
-    // The old screen may be the one whose button led here: it goes once the
-    // event loop is back, not under its own feet.
-    for (QWidget* old : {static_cast<QWidget*>(_splash), static_cast<QWidget*>(_screen)}) {
-        if (!old)
-            continue;
-        old->hide();
-        layout()->removeWidget(old);
-        old->deleteLater();
+    if (_screenId != wanted) {
+        _screenId = wanted;
+        // The old screen may be the one whose button led here: it goes once the
+        // event loop is back, not under its own feet.
+        for (QWidget* old : {static_cast<QWidget*>(_splash), static_cast<QWidget*>(_screen)}) {
+            if (!old)
+                continue;
+            old->hide();
+            layout()->removeWidget(old);
+            old->deleteLater();
+        }
+        _splash = nullptr;
+        QWidget* screen = makeScreen(wanted, _context, _actions, this);
+        _screen = screen;
+        layout()->addWidget(screen);
+        screen->setVisible(!_weeks);
+        emit screenChanged();
     }
-    _splash = nullptr;
-    _screen = makeScreen(wanted, _context, _actions, this);
-    layout()->addWidget(_screen);
-    _screen->show();
+    _showWeeks(_context.values.weeksShown());
+}
+
+void RootView::_showWeeks(bool shown)
+{
+    if (shown == bool(_weeks))
+        return;
+    QWidget* covered = _screen;
+    if (shown) {
+        covered->hide();
+        QWidget* weeks = makeScreen(ScreenId::weeks, _context, _actions, this);
+        _weeks = weeks;
+        layout()->addWidget(weeks);
+        weeks->show();
+    } else {
+        // Back was pressed on it: it goes once the event loop is back.
+        QWidget* weeks = _weeks;
+        _weeks = nullptr;
+        weeks->hide();
+        layout()->removeWidget(weeks);
+        weeks->deleteLater();
+        covered->show();
+    }
     emit screenChanged();
 }

@@ -14,7 +14,9 @@ class SplashScreen;
 
 // The window's content: the splash first, then the screen that fits the
 // session's phase (by the start mode in setup, by the window mode while
-// locked). A screen that is already showing is never rebuilt.
+// locked). A screen that is already showing is never rebuilt. Outside a
+// session "Your weeks" can cover that screen; the screen waits underneath,
+// as the user left it, until Back.
 class RootView : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +30,9 @@ public:
     // Null once the splash is over.
     SplashScreen* splash() const;
     // None while the splash shows.
-    std::optional<ScreenId> screenId() const { return _screenId; }
-    QWidget* screen() const { return _screen; }
+    std::optional<ScreenId> screenId() const { return _weeks ? ScreenId::weeks : _screenId; }
+    // The screen on show.
+    QWidget* screen() const { return _weeks ? _weeks : _screen; }
 
 signals:
     void screenChanged();
@@ -37,6 +40,7 @@ signals:
 private:
     void _showScreen();
     ScreenId _screenFor() const;
+    void _showWeeks(bool shown);
 
     ScreenContext _context;
     RootActions _actions;
@@ -46,4 +50,5 @@ private:
     QPointer<SplashScreen> _splash;
     std::optional<ScreenId> _screenId;
     QPointer<QWidget> _screen;
+    QPointer<QWidget> _weeks;
 };

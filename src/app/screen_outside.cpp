@@ -39,3 +39,8 @@ SetupOutside setupScreenOutside(FocusSession& session)
             .windowsWatchable = nativeWindowsWatchable()};
 }
 
+
+WeeksOutside weeksScreenOutside()
+{
+    return {.open = openExternalLink};
+}

@@ -10,6 +10,7 @@
 #include "features/session/session_screen.h"
 #include "features/setup/setup_screen.h"
 #include "features/start/start_screen.h"
+#include "features/weeks/weeks_screen.h"
 
 QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions& actions, QWidget* parent)
 {
@@ -31,6 +32,7 @@ QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions
             {.onClose = actions.onClose, .onOpen = [&window = context.services.companionWindow()] { window.suspend(); }},
             parent);
     case ScreenId::done: return new DoneScreen(context, parent);
+    case ScreenId::weeks: return new WeeksScreen(context, weeksScreenOutside(), parent);
     }
     return nullptr;
 }

@@ -7,8 +7,8 @@
 class QWidget;
 
 // Every screen the root can show, one per phase (and per start mode in setup,
-// per window mode when locked).
-enum class ScreenId { start, setup, daySchedule, ready, session, companion, done };
+// per window mode when locked), and "Your weeks" over the screens outside a session.
+enum class ScreenId { start, setup, daySchedule, ready, session, companion, done, weeks };
 
 // What the root hands to the screens that act on the window: the session
 // screen's finish-line and pause controls, the companion card's close button.

@@ -10,6 +10,9 @@ TrayHost::TrayHost(QObject* parent) : NativeHost(parent), _menu(std::make_unique
     QAction* open = _menu->addAction(QStringLiteral("Open Quorvel"));
     open->setObjectName(QStringLiteral("trayOpen"));
     connect(open, &QAction::triggered, this, &NativeHost::openRequested);
+    QAction* weeks = _menu->addAction(QStringLiteral("Your weeks"));
+    weeks->setObjectName(QStringLiteral("trayWeeks"));
+    connect(weeks, &QAction::triggered, this, &NativeHost::weeksRequested);
     QAction* exit = _menu->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("trayExit"));
     connect(exit, &QAction::triggered, this, &NativeHost::exitRequested);

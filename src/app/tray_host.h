@@ -8,7 +8,7 @@ class QMenu;
 class QSystemTrayIcon;
 
 // The host as this desktop gives it: a tray icon with Nubbo on it and the
-// menu "Open Quorvel" / "Exit". Without a tray there is no icon and
+// menu "Open Quorvel" / "Your weeks" / "Exit". Without a tray there is no icon and
 // ensureIcon answers false. It grabs no system-wide keys: the in-window
 // shortcuts serve while the program has focus.
 class TrayHost : public NativeHost {

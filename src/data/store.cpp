@@ -180,6 +180,10 @@ void Store::_migrate()
         if (!_hasColumn(name))
             _exec(QStringLiteral("ALTER TABLE sessions ADD COLUMN ") + name + QLatin1Char(' ') + QString::fromLatin1(type));
     }
+    // Looking back adds up closed sessions by their start: the index holds
+    // every column those sums read, so they never touch the wide rows.
+    _exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sessions_by_start ON sessions("
+                         "started_ms, ended_ms, paused_seconds, clock_minutes, planned_minutes, finished)"));
 }
 
 std::vector<SessionRow> Store::closeDanglingSessions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/history_totals.h"
 #include "data/session_row.h"
 
 #include <QHash>
@@ -17,6 +18,12 @@ class QSqlQuery;
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A row as the export writes it: the row, and whether its clock ran out.
+struct StoredSession {
+    SessionRow row;
+    bool finished = false;
 };
 
 // The SQLite database of sessions and settings. Every call runs synchronously
@@ -46,6 +53,20 @@ public:
     void endSession(qint64 id, qint64 absenceSeconds, bool finished, int phoneEvents, int unlocksUsed);
     std::vector<SessionRow> sessionsOn(const QDateTime& day);
     int minutesFocusedOn(const QDateTime& day);
+
+    // Looking back over closed sessions: SQL aggregates over the index on the
+    // start instant. Days are local, a session counting on the day it started.
+
+    // Every day that has a closed session, oldest first.
+    std::vector<DayTotal> dayTotals();
+    // The closed sessions that started in [from, to).
+    PeriodTotals periodTotals(const QDateTime& from, const QDateTime& to);
+    // Minutes per subject as typed, of the closed sessions that started in [from, to).
+    std::vector<SubjectTotal> subjectTotals(const QDateTime& from, const QDateTime& to);
+    // The latest `count` closed sessions, oldest first.
+    std::vector<SessionMarks> latestMarks(int count);
+    // Every row, open ones too, oldest first: what the CSV export writes.
+    std::vector<StoredSession> allSessions();
 
     std::optional<QString> getSetting(const QString& key);
     void setSetting(const QString& key, const QString& value);

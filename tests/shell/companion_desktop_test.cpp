@@ -154,10 +154,15 @@ TEST(Tray, TheIconIsThereExactlyWhenTheDesktopHasATray)
     QStringList entries;
     for (const QAction* action : host.menu()->actions())
         entries << action->text();
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Open Quorvel"), QStringLiteral("Exit")}));
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("Open Quorvel"), QStringLiteral("Your weeks"), QStringLiteral("Exit")}));
 
     int exits = 0;
+    int weeks = 0;
     QObject::connect(&host, &NativeHost::exitRequested, [&] { ++exits; });
+    QObject::connect(&host, &NativeHost::weeksRequested, [&] { ++weeks; });
+    host.menu()->actions().at(1)->trigger();
+    EXPECT_EQ(weeks, 1);
     host.menu()->actions().last()->trigger();
     EXPECT_EQ(exits, 1);
     tray.kill();

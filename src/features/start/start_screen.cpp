@@ -92,6 +92,13 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     connect(schedule, &QPushButton::clicked, this, [this] { _context.values.setStartMode(StartMode::daySchedule); });
     column->addWidget(oneTask);
     column->addWidget(schedule);
+    auto* weeks = new QPushButton(QStringLiteral("Your weeks"), body);
+    weeks->setObjectName(QStringLiteral("weeksEntry"));
+    weeks->setProperty("variant", "text");
+    weeks->setAccessibleName(weeks->text());
+    weeks->setAccessibleDescription(QStringLiteral("What your sessions add up to"));
+    connect(weeks, &QPushButton::clicked, this, [this] { _context.values.setWeeksShown(true); });
+    column->addWidget(weeks, 0, Qt::AlignHCenter);
 
     column->addStretch(1);
     column->addWidget(new FeedbackLink(outside.feedbackForm, outside.updates.open, body), 0, Qt::AlignHCenter);

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/day_plan.h"
+#include "data/finish_line_json.h"
 #include "data/journal.h"
 #include "data/session_row.h"
 #include "data/settings.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int minMinutes = 5;
 constexpr int maxMinutes = 240;
-constexpr int maxObjectives = 3;
+constexpr int maxObjectives = maxFinishLineItems;
 constexpr milliseconds standStillThreshold = seconds(5);
 constexpr int heartbeatEvery = 10;
 constexpr int pausePublishEvery = 20;
@@ -37,36 +38,6 @@ qint64 wholeSeconds(milliseconds d)
 QString toJsonText(const nlohmann::ordered_json& json)
 {
     return QString::fromStdString(json.dump());
-}
-
-QStringList decodeObjectives(const QString& text)
-{
-    QStringList objectives;
-    const auto json = nlohmann::json::parse(text.toStdString(), nullptr, false);
-    if (!json.is_array())
-        return objectives;
-    for (const auto& entry : json) {
-        if (entry.is_string() && objectives.size() < maxObjectives)
-            objectives.append(QString::fromStdString(entry.get<std::string>()));
-    }
-    return objectives;
-}
-
-std::vector<bool> decodeResults(const QString& text, qsizetype count)
-{
-    std::vector<bool> results(size_t(count), false);
-    const auto json = nlohmann::json::parse(text.toStdString(), nullptr, false);
-    if (!json.is_array())
-        return results;
-    size_t i = 0;
-    for (const auto& entry : json) {
-        if (!entry.is_boolean())
-            continue;
-        if (i >= results.size())
-            break;
-        results[i++] = entry.get<bool>();
-    }
-    return results;
 }
 
 }  // namespace
