@@ -70,11 +70,8 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     const QString code = newPairingCode();
     LogCapture log;
     BrowserDriver browser;
-    QElapsedTimer sinceLaunch;
-    sinceLaunch.start();
-    ASSERT_TRUE(browser.call(browserCommand("launch", {{QStringLiteral("browser"), which}}), 120000)
-                    .value(QStringLiteral("ok"))
-                    .toBool());
+    const QJsonObject launched = browser.call(browserCommand("launch", {{QStringLiteral("browser"), which}}), 120000);
+    ASSERT_TRUE(launched.value(QStringLiteral("ok")).toBool());
     const auto pair = [&](const QString& given, const QString& expected) {
         return browser
             .call(browserCommand("pair", {{QStringLiteral("code"), given}, {QStringLiteral("expect"), expected}}))
@@ -107,9 +104,13 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     const QString wrong = code.left(7) + (code.endsWith(u'0') ? u'1' : u'0');
     EXPECT_EQ(pair(wrong, QStringLiteral("wrong-code")), QStringLiteral("wrong-code"));
     EXPECT_FALSE(link->connected());
+    QElapsedTimer sincePasted;
+    sincePasted.start();
     EXPECT_EQ(pair(code, QStringLiteral("connected")), QStringLiteral("connected"));
     ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));
-    const qint64 launchToPairedMs = sinceLaunch.elapsed();
+    // The browser's start with the add-on, then the right code's way from the
+    // popup to a proven link.
+    const qint64 launchToPairedMs = launched.value(QStringLiteral("launchMs")).toInteger() + sincePasted.elapsed();
     RecordProperty("launch_to_paired_ms", static_cast<int>(launchToPairedMs));
     std::cout << which.toStdString() << " launch to paired: " << launchToPairedMs << " ms\n";
     EXPECT_TRUE(link->pairedOrigin().startsWith(firefox ? QStringLiteral("moz-extension://")
@@ -176,6 +177,6 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, AddonEndToEnd, testing::Values("chromium", "firefox"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const testing::TestParamInfo<const char*>& browser) { return std::string(browser.param); });
 
 }  // namespace
