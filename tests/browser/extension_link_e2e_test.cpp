@@ -110,9 +110,11 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));
     // The browser's start with the add-on, then the right code's way from the
     // popup to a proven link.
-    const qint64 launchToPairedMs = launched.value(QStringLiteral("launchMs")).toInteger() + sincePasted.elapsed();
+    const qint64 pairingMs = sincePasted.elapsed();
+    const qint64 launchToPairedMs = launched.value(QStringLiteral("launchMs")).toInteger() + pairingMs;
     RecordProperty("launch_to_paired_ms", static_cast<int>(launchToPairedMs));
-    std::cout << which.toStdString() << " launch to paired: " << launchToPairedMs << " ms\n";
+    std::cout << which.toStdString() << " launch to paired: " << launchToPairedMs << " ms (pairing "
+              << pairingMs << " ms)\n";
     EXPECT_TRUE(link->pairedOrigin().startsWith(firefox ? QStringLiteral("moz-extension://")
                                                          : QStringLiteral("chrome-extension://")))
         << link->pairedOrigin().toStdString();

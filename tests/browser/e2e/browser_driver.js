@@ -166,7 +166,8 @@ async function visibleNotice({ text }) {
 async function quit() {
   await browser?.close();
   pages?.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  // Firefox may still be writing its profile as it ends.
+  if (profile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
   return {};
 }
 
