@@ -84,7 +84,8 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     // hello, and never the code, in the address or in a frame.
     {
         FakeProgram fake;
-        ASSERT_TRUE(fake.listen());
+        // Another user of the port on this machine (a test elsewhere) lets go in time.
+        ASSERT_TRUE(waitUntil([&] { return fake.listen(); }, 180000));
         EXPECT_EQ(pair(code, QStringLiteral("not-quorvel")), QStringLiteral("not-quorvel"));
         ASSERT_EQ(fake.frames().size(), 1) << fake.frames().join('\n').toStdString();
         const QJsonObject answer = QJsonDocument::fromJson(fake.frames().first().toUtf8()).object();
@@ -97,6 +98,7 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     // The add-on knows only the program's real port.
     auto link = std::make_unique<ExtensionLink>(code);
     link->start();
+    ASSERT_TRUE(waitUntil([&] { return link->listening(); }, 180000));
     ASSERT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:8756"))) << log.lines().join('\n').toStdString();
 
     // A mistyped code is turned down and the popup says so; then the right
