@@ -34,10 +34,15 @@ std::optional<BrowserTab> tabAt(const ExtensionLink& link, const QString& url)
 // as it can without the code: it challenges, and answers with a made-up proof.
 class FakeProgram {
 public:
-    FakeProgram() : _server(QStringLiteral("not Quorvel"), QWebSocketServer::NonSecureMode)
+    explicit FakeProgram(QString origin)
+        : _server(QStringLiteral("not Quorvel"), QWebSocketServer::NonSecureMode), _origin(std::move(origin))
     {
         QObject::connect(&_server, &QWebSocketServer::newConnection, [this] {
             while (QWebSocket* socket = _server.nextPendingConnection()) {
+                // Other add-ons on this machine may find the port too; only
+                // the one under test is looked at.
+                if (socket->origin() != _origin)
+                    continue;
                 _addresses << socket->requestUrl().toString();
                 QObject::connect(socket, &QWebSocket::textMessageReceived, [this, socket](const QString& text) {
                     _frames << text;
@@ -53,6 +58,7 @@ public:
 
 private:
     QWebSocketServer _server;
+    const QString _origin;
     QStringList _frames;
     QStringList _addresses;
 };
@@ -83,7 +89,7 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     // finds its proof wrong, says so, and gives it nothing more: no tab, no
     // hello, and never the code, in the address or in a frame.
     {
-        FakeProgram fake;
+        FakeProgram fake(launched.value(QStringLiteral("origin")).toString());
         // Another user of the port on this machine (a test elsewhere) lets go in time.
         ASSERT_TRUE(waitUntil([&] { return fake.listen(); }, 180000));
         EXPECT_EQ(pair(code, QStringLiteral("not-quorvel")), QStringLiteral("not-quorvel"));
@@ -168,6 +174,7 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     waitUntil([] { return false; }, 2000);
     link = std::make_unique<ExtensionLink>(code, ExtensionLink::defaultPort, SystemClock::instance(), paired);
     link->start();
+    ASSERT_TRUE(waitUntil([&] { return link->listening(); }, 180000));
     QElapsedTimer sinceRestart;
     sinceRestart.start();
     ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));

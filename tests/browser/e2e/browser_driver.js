@@ -90,12 +90,13 @@ async function launchFirefox() {
   };
 }
 
-// Opens the browser with the add-on; answers how long that took.
+// Opens the browser with the add-on; answers how long that took and the
+// add-on's origin.
 async function launch({ browser: which = 'chromium' }) {
   pages = await startPageServer();
   const started = Date.now();
   browser = which === 'firefox' ? await launchFirefox() : await launchChromium();
-  return { launchMs: Date.now() - started };
+  return { launchMs: Date.now() - started, origin: extensionBase };
 }
 
 // Pastes the code into the popup and waits for it to show the expected state.
