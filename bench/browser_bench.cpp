@@ -3,6 +3,7 @@
 // growing by more than 32 MB.
 #include "browser/extension_link_probe.h"
 #include "core/log.h"
+#include "services/browser/pairing_proof.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -101,6 +103,59 @@ QByteArray textFrameHeader(quint64 length)
     return header;
 }
 
+// A whole client text frame (masked with a zero key) for a payload of
+// 126 bytes to 64 kB.
+QByteArray shortTextFrame(const QByteArray& payload)
+{
+    QByteArray frame;
+    frame.append(char(0x81));
+    frame.append(char(0x80 | 126));
+    frame.append(char((payload.size() >> 8) & 0xff));
+    frame.append(char(payload.size() & 0xff));
+    frame.append(4, '\0');
+    return frame + payload;
+}
+
+// The JSON text of the first short server frame in what has arrived after
+// `from`, or nothing while it is incomplete.
+std::optional<QJsonObject> serverFrame(const QByteArray& data, qsizetype from)
+{
+    if (data.size() < from + 2)
+        return std::nullopt;
+    const int length = data.at(from + 1) & 0x7f;
+    if (length >= 126 || data.size() < from + 2 + length)
+        return std::nullopt;
+    return QJsonDocument::fromJson(data.mid(from + 2, length)).object();
+}
+
+// Pairs a raw client with the link as the add-on does: the upgrade, the
+// link's challenge, the answer, the link's proof.
+bool pairRawClient(QTcpSocket& client, const ExtensionLink& link, const QString& code)
+{
+    client.write("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(link.port()) +
+                 "\r\nOrigin: chrome-extension://bench\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray data;
+    std::optional<QJsonObject> challenge;
+    qsizetype headEnd = -1;
+    spinUntil(
+        [&] {
+            data += client.readAll();
+            headEnd = data.indexOf("\r\n\r\n");
+            return headEnd >= 0 && (challenge = serverFrame(data, headEnd + 4)).has_value();
+        },
+        5000);
+    if (!data.startsWith("HTTP/1.1 101") || !challenge)
+        return false;
+    const QString programChallenge = challenge->value(QStringLiteral("challenge")).toString();
+    const QString own = newChallenge();
+    const QJsonObject answer{{QStringLiteral("type"), QStringLiteral("answer")},
+                             {QStringLiteral("challenge"), own},
+                             {QStringLiteral("proof"), addonProof(code, programChallenge, own)}};
+    client.write(shortTextFrame(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+    return spinUntil([&] { return link.connected(); }, 5000);
+}
+
 // Streams one text frame of `length` ASCII bytes to a connected link in small
 // pieces, so only the server side can hold it all; stops early if the server
 // hangs up. Returns the peak memory growth in bytes.
@@ -112,12 +167,7 @@ qint64 sendOversizedFrame(quint64 length, bool& stillConnected, benchmark::State
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, link.port());
     spinUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000);
-    client.write("GET /?code=12345678 HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(link.port()) +
-                 "\r\nOrigin: chrome-extension://bench\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    QByteArray answer;
-    spinUntil([&] { return (answer += client.readAll()).contains("\r\n\r\n"); }, 5000);
-    if (!answer.startsWith("HTTP/1.1 101") || !spinUntil([&] { return link.connected(); }, 5000)) {
+    if (!pairRawClient(client, link, QStringLiteral("12345678"))) {
         state.SkipWithError("no WebSocket");
         setLogSink(previous);
         return -1;

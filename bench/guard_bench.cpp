@@ -1,6 +1,8 @@
 // One locked tick of the workspace guard with 50 windows and 300 tabs, the
-// add-on connected over a real loopback socket. The desktop queries answer
-// from prepared lists, so the figure is the guard's own work.
+// add-on connected over a real loopback socket; and one list of 100 tabs from
+// Firefox's add-on on its way to the guard. The desktop queries answer from
+// prepared lists, so the figures are the program's own work.
+#include "browser/link_peers.h"
 #include "services/browser/extension_link.h"
 #include "services/workspace/workspace_guard.h"
 
@@ -9,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QWebSocket>
 
 #include <benchmark/benchmark.h>
 
@@ -45,16 +46,16 @@ QList<WindowInfo> desktopWindows()
     return windows;
 }
 
-QString tabsMessage()
+QString tabsMessage(int count = 300, int variant = 0)
 {
     const char* hosts[] = {"en.wikipedia.org/wiki/Page_%1", "docs.python.org/3/library/m%1.html",
                            "github.com/quorvel/notes/pull/%1", "stackoverflow.com/questions/%1",
                            "www.youtube.com/watch?v=lecture%1", "khanacademy.org/math/unit-%1"};
     QJsonArray tabs;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < count; ++i) {
         tabs.append(QJsonObject{{QStringLiteral("id"), i + 1},
                                 {QStringLiteral("url"), QStringLiteral("https://") + QString::fromUtf8(hosts[i % 6]).arg(i)},
-                                {QStringLiteral("title"), QStringLiteral("Tab %1 linear algebra").arg(i)},
+                                {QStringLiteral("title"), QStringLiteral("Tab %1 linear algebra %2").arg(i).arg(variant)},
                                 {QStringLiteral("active"), i % 30 == 0}});
     }
     return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("tabs")},
@@ -67,14 +68,13 @@ void LockedCheck(benchmark::State& state)
     ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
     ExtensionLink link(code, 0, clock);
     link.start();
-    QWebSocket addon(QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop"));
-    addon.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?code=%2").arg(link.port()).arg(code)));
-    if (!spinUntil([&] { return link.connected(); })) {
+    AddonPeer addon(extensionOrigin);
+    if (!addon.open(link.port(), code)) {
         state.SkipWithError("the add-on could not connect");
         return;
     }
-    addon.sendTextMessage(QStringLiteral(R"({"type":"hello","browser":"Chrome"})"));
-    addon.sendTextMessage(tabsMessage());
+    addon.send(QStringLiteral(R"({"type":"hello","browser":"Chrome"})"));
+    addon.send(tabsMessage());
     if (!spinUntil([&] { return link.tabs().size() == 300; })) {
         state.SkipWithError("the tabs did not arrive");
         return;
@@ -101,6 +101,55 @@ void LockedCheck(benchmark::State& state)
     state.counters["allowed"] = double(guard.allowedItems().size());
 }
 
+// From Firefox's add-on sending a list of 100 tabs over the loopback socket
+// to the locked guard having looked at them (its next tick), with ten Firefox
+// windows on the desktop that the add-on speaks for.
+void FirefoxTabListToGuard(benchmark::State& state)
+{
+    ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    ExtensionLink link(code, 0, clock);
+    link.start();
+    AddonPeer addon(firefoxOrigin);
+    if (!addon.open(link.port(), code)) {
+        state.SkipWithError("the add-on could not connect");
+        return;
+    }
+    addon.send(QStringLiteral(R"({"type":"hello","browser":"Firefox"})"));
+    const QString lists[] = {tabsMessage(100, 1), tabsMessage(100, 2)};
+    addon.send(lists[0]);
+    if (!spinUntil([&] { return link.tabs().size() == 100 && link.browser() == QStringLiteral("Firefox"); })) {
+        state.SkipWithError("the tabs did not arrive");
+        return;
+    }
+    QList<WindowInfo> windows;
+    for (int i = 0; i < 10; ++i)
+        windows.append(WindowInfo{WindowHandle(0x400 + i),
+                                  QStringLiteral("Tab %1 linear algebra 1 \u2014 Mozilla Firefox").arg(i * 10),
+                                  QStringLiteral("firefox-esr"), QStringLiteral("/usr/lib/firefox-esr/firefox-esr"), false});
+    GuardDesktop desktop{[&] { return std::optional<WindowInfo>(windows.first()); }, [&] { return windows; },
+                         [](WindowHandle) {}, [](WindowHandle) {}};
+    WorkspaceGuard guard(link, clock, desktop, std::chrono::hours(1));
+    guard.startGettingReady(QStringLiteral("Linear algebra"));
+    guard.lockIn();
+    guard.askUser = [](const Intruder&, WorkspaceGuard::AnswerDone) {};
+
+    int next = 1;
+    for (auto _ : state) {
+        const QString expected = QStringLiteral("Tab 0 linear algebra %1").arg(next + 1);
+        addon.send(lists[next]);
+        if (!spinUntil([&] { return !link.tabs().isEmpty() && link.tabs().first().title == expected; })) {
+            state.SkipWithError("a tab list was lost");
+            return;
+        }
+        clock.advanceMs(1000);
+        guard.check(clock.now());
+        next = 1 - next;
+    }
+    state.counters["tabs"] = double(link.tabs().size());
+    state.counters["message_kB"] = double(lists[0].toUtf8().size()) / 1024.0;
+}
+
 }  // namespace
 
 BENCHMARK(LockedCheck)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FirefoxTabListToGuard)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -31,8 +31,8 @@ endfunction()
 # named here and nowhere else. A test names what it uses (SHARES name) and
 # ctest runs one holder of each name at a time.
 #   addon_port  127.0.0.1:8756, the one port the browser add-on knows. The tests
-#               that drive Chromium with the add-on hold it; each Chromium has a
-#               profile of its own in a fresh temporary folder.
+#               that drive Chromium or Firefox with the add-on hold it; each
+#               browser has a profile of its own in a fresh temporary folder.
 set(QUORVEL_SHARED_RESOURCES addon_port)
 
 # quorvel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [SHARES ...] [TIMEOUT s])

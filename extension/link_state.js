@@ -11,6 +11,8 @@ export const LinkState = Object.freeze({
   noProgram: 'no-program',
   wrongCode: 'wrong-code',
   lockedOut: 'locked-out',
+  pairedElsewhere: 'paired-elsewhere',
+  notQuorvel: 'not-quorvel',
 });
 
 // The pairing code as the user may paste it ("1234 5678", with a stray

@@ -11,6 +11,9 @@ const TEXTS = {
   [LinkState.noProgram]: 'Not connected. Is Quorvel running?',
   [LinkState.wrongCode]: 'Quorvel did not accept this code. Paste the code that Quorvel shows.',
   [LinkState.lockedOut]: 'Too many wrong codes. Trying again in a minute.',
+  [LinkState.pairedElsewhere]:
+    'Quorvel is paired with the add-on in another browser. Paste the code here to guard this browser instead.',
+  [LinkState.notQuorvel]: 'Another program answered in place of Quorvel, so no tabs were shared. Trying again soon.',
 };
 
 function show(state, text = TEXTS[state]) {

@@ -1,9 +1,11 @@
 // The add-on's end of the Quorvel link: one WebSocket to Quorvel on the
-// loopback address, authenticated by the pairing code. It reports every open
+// loopback address, paired by proving the code both ways (pairing.js); nothing
+// about the tabs is said before Quorvel has proved it knows the code. It reports every open
 // tab, closes the tabs Quorvel names and shows Quorvel's notices in them, or,
 // when the tab closes at once, where the user is looking instead.
 import { CODE_KEY, LinkState, STATE_KEY } from './link_state.js';
 import { showNotice } from './notice.js';
+import { answerTo, isChallenge, provesCode } from './pairing.js';
 
 const LINK = 'ws://127.0.0.1:8756/';
 const CHECK = 'http://127.0.0.1:8756/';
@@ -11,8 +13,17 @@ const CHECK = 'http://127.0.0.1:8756/';
 // Quorvel is found within 5 seconds of listening.
 const RETRY_MS = [500, 1000, 2000, 3000];
 const LOCKED_OUT_RETRY_MS = 61_000;
-// Another browser's add-on took the link over; let it keep it for a while.
+// The same add-on connected again elsewhere (another window of this profile's
+// browser); let it keep the link for a while.
 const REPLACED_RETRY_MS = 30_000;
+// Whatever holds Quorvel's port is not Quorvel; it may be gone later.
+const NOT_QUORVEL_RETRY_MS = 30_000;
+// How Quorvel says why it turned the add-on away (WebSocket close codes).
+const CLOSE_WRONG_CODE = 4001;
+const CLOSE_PAIRED_ELSEWHERE = 4009;
+const CLOSE_LOCKED_OUT = 4029;
+// States in which only a code pasted in the popup tries again.
+const WAITING_FOR_USER = [LinkState.wrongCode, LinkState.pairedElsewhere];
 const TABS_SETTLE_MS = 250;
 // Traffic at least this often keeps the service worker and the link alive.
 const KEEP_ALIVE_MS = 20_000;
@@ -65,8 +76,8 @@ async function connect({ pasted = false } = {}) {
     const code = stored[CODE_KEY];
     if (!code) {
       await setState(LinkState.unpaired);
-    } else if (pasted || session[STATE_KEY] !== LinkState.wrongCode) {
-      open(code);
+    } else if (pasted || !WAITING_FOR_USER.includes(session[STATE_KEY])) {
+      open(code, pasted);
     }
   } finally {
     opening = false;
@@ -77,15 +88,43 @@ async function connect({ pasted = false } = {}) {
   }
 }
 
-function open(code) {
-  const ws = new WebSocket(`${LINK}?code=${encodeURIComponent(code)}`);
+function open(code, pasted) {
+  const ws = new WebSocket(LINK);
   const mine = ++generation;
   let opened = false;
+  let proven = false;
+  // The challenges of this connection, once Quorvel has sent its own.
+  let challenges = null;
   socket = ws;
 
-  ws.onopen = async () => {
+  const notQuorvel = () => {
     if (socket !== ws) return;
-    opened = true;
+    socket = null;
+    ws.close();
+    setState(LinkState.notQuorvel);
+    retryIn(NOT_QUORVEL_RETRY_MS);
+  };
+
+  // Until Quorvel has proved the code, only its challenge and its proof are read.
+  const pair = async (data) => {
+    let message;
+    try {
+      message = JSON.parse(data);
+    } catch {
+      message = null;
+    }
+    if (!challenges && message?.type === 'challenge' && isChallenge(message.challenge)) {
+      const answer = await answerTo(code, message.challenge, pasted);
+      challenges = { program: message.challenge, addon: answer.challenge };
+      if (socket === ws) ws.send(JSON.stringify(answer));
+      return;
+    }
+    if (!challenges || message?.type !== 'proof' || !(await provesCode(code, challenges.program, challenges.addon, message.proof))) {
+      notQuorvel();
+      return;
+    }
+    if (socket !== ws) return;
+    proven = true;
     failures = 0;
     await setState(LinkState.connected);
     send({ type: 'hello', browser: await browserName() });
@@ -93,16 +132,34 @@ function open(code) {
     clearInterval(keepAliveTimer);
     keepAliveTimer = setInterval(sendTabs, KEEP_ALIVE_MS);
   };
+
+  // Frames are handled one after another: the proof must not overtake the
+  // answer that is still being worked out.
+  let reading = Promise.resolve();
+  ws.onopen = () => {
+    opened = true;
+  };
   ws.onmessage = (event) => {
-    if (socket === ws) onMessage(event.data);
+    reading = reading.then(() => {
+      if (socket !== ws) return undefined;
+      return proven ? onMessage(event.data) : pair(event.data);
+    });
   };
   ws.onclose = (event) => {
     if (socket !== ws) return;
     socket = null;
     clearInterval(keepAliveTimer);
-    if (!opened) {
-      diagnose(code, mine);
-    } else if (event.reason === 'replaced') {
+    if (event.code === CLOSE_WRONG_CODE) {
+      // Retrying a wrong code is pointless; wait for the user to paste another.
+      setState(LinkState.wrongCode);
+    } else if (event.code === CLOSE_PAIRED_ELSEWHERE) {
+      setState(LinkState.pairedElsewhere);
+    } else if (event.code === CLOSE_LOCKED_OUT) {
+      setState(LinkState.lockedOut);
+      retryIn(LOCKED_OUT_RETRY_MS);
+    } else if (!opened) {
+      diagnose(mine);
+    } else if (proven && event.reason === 'replaced') {
       setState(LinkState.connecting);
       retryIn(REPLACED_RETRY_MS);
     } else {
@@ -112,25 +169,19 @@ function open(code) {
   };
 }
 
-// A refused WebSocket says nothing about why; a plain request does.
-async function diagnose(code, mine) {
-  let status = 0;
+// A refused WebSocket says nothing about why; the plain check tells whether
+// Quorvel is there at all. It carries nothing and learns nothing else.
+async function diagnose(mine) {
+  let here = false;
   try {
-    status = (await fetch(`${CHECK}?code=${encodeURIComponent(code)}`, { cache: 'no-store' })).status;
+    const answer = await fetch(CHECK, { cache: 'no-store', credentials: 'omit' });
+    here = answer.ok && (await answer.json())?.quorvel === true;
   } catch {
-    status = 0;  // nothing listening
+    here = false;  // nothing listening
   }
   if (mine !== generation || socket) return;  // a newer code was pasted meanwhile
-  if (status === 403) {
-    // Retrying a wrong code would only lock the link; wait for a new one.
-    await setState(LinkState.wrongCode);
-  } else if (status === 429) {
-    await setState(LinkState.lockedOut);
-    retryIn(LOCKED_OUT_RETRY_MS);
-  } else {
-    await setState(LinkState.noProgram);
-    retrySoon();
-  }
+  await setState(here ? LinkState.connecting : LinkState.noProgram);
+  retrySoon();
 }
 
 function send(message) {
@@ -138,6 +189,12 @@ function send(message) {
 }
 
 async function browserName() {
+  try {
+    const info = await chrome.runtime.getBrowserInfo?.();
+    if (info?.name) return info.name;
+  } catch {
+    // not a browser that tells
+  }
   try {
     if (navigator.brave && (await navigator.brave.isBrave())) return 'Brave';
   } catch {

@@ -2,6 +2,7 @@
 
 #include "app/companion_window.h"
 #include "build_settings.h"
+#include "core/log.h"
 #include "core/test_run.h"
 #include "data/journal.h"
 #include "features/agent/agent_mood.h"
@@ -69,7 +70,18 @@ ExtensionLink& ServiceContainer::extensionLink()
         Settings& stored = settings();
         if (stored.pairingCode().isEmpty())
             stored.setPairingCode(newPairingCode());
-        _extensionLink = std::make_unique<ExtensionLink>(stored.pairingCode(), _options.extensionPort, _clock);
+        _extensionLink = std::make_unique<ExtensionLink>(stored.pairingCode(), _options.extensionPort, _clock,
+                                                         stored.addonOrigin());
+        QObject::connect(_extensionLink.get(), &ExtensionLink::pairedOriginChanged,
+                         [&stored](const QString& origin) {
+                             // Not remembered, the add-on pairs by hand once more after a restart.
+                             try {
+                                 stored.setAddonOrigin(origin);
+                             } catch (const std::exception& error) {
+                                 logLine(QStringLiteral("[Extension] could not remember the paired add-on: ") +
+                                         QString::fromUtf8(error.what()));
+                             }
+                         });
     }
     return *_extensionLink;
 }

@@ -59,6 +59,9 @@ public:
     void setPhoneKey(const QString& key) { set(QStringLiteral("phone_key"), key); }
     QString pairingCode() { return readText(QStringLiteral("pairing_code")); }
     void setPairingCode(const QString& code) { set(QStringLiteral("pairing_code"), code); }
+    // The origin of the browser add-on the user paired last; empty before any.
+    QString addonOrigin() { return readText(QStringLiteral("addon_origin")); }
+    void setAddonOrigin(const QString& origin) { set(QStringLiteral("addon_origin"), origin); }
 
 private:
     Store& _store;

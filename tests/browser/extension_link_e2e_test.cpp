@@ -1,5 +1,6 @@
-// The add-on and the link together: Debian's Chromium on the test desktop with
-// the add-on loaded unpacked, driven by tests/browser/e2e/browser_driver.js.
+// The add-on and the link together, once in Debian's Chromium (the add-on
+// loaded unpacked) and once in Debian's Firefox ESR (installed temporarily),
+// on the test desktop, driven by tests/browser/e2e/browser_driver.js.
 #include "browser/browser_driver.h"
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
@@ -8,10 +9,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -25,35 +30,102 @@ std::optional<BrowserTab> tabAt(const ExtensionLink& link, const QString& url)
     return std::nullopt;
 }
 
-TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
+// Something else holding the add-on's port, playing the program's part as far
+// as it can without the code: it challenges, and answers with a made-up proof.
+class FakeProgram {
+public:
+    explicit FakeProgram(QString origin)
+        : _server(QStringLiteral("not Quorvel"), QWebSocketServer::NonSecureMode), _origin(std::move(origin))
+    {
+        QObject::connect(&_server, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket* socket = _server.nextPendingConnection()) {
+                // Other add-ons on this machine may find the port too; only
+                // the one under test is looked at.
+                if (socket->origin() != _origin)
+                    continue;
+                _addresses << socket->requestUrl().toString();
+                QObject::connect(socket, &QWebSocket::textMessageReceived, [this, socket](const QString& text) {
+                    _frames << text;
+                    socket->sendTextMessage(QStringLiteral(R"({"type":"proof","proof":"%1"})").arg(QString(64, u'0')));
+                });
+                socket->sendTextMessage(QStringLiteral(R"({"type":"challenge","challenge":"%1"})").arg(QString(64, u'a')));
+            }
+        });
+    }
+    bool listen() { return _server.listen(QHostAddress::LocalHost, ExtensionLink::defaultPort); }
+    const QStringList& frames() const { return _frames; }
+    const QStringList& addresses() const { return _addresses; }
+
+private:
+    QWebSocketServer _server;
+    const QString _origin;
+    QStringList _frames;
+    QStringList _addresses;
+};
+
+class AddonEndToEnd : public testing::TestWithParam<const char*> {};
+
+TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
 {
-    ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
+    const QString which = QString::fromLatin1(GetParam());
+    const bool firefox = which == QStringLiteral("firefox");
+    ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/puppeteer-core")).exists())
         << "run `npm ci` in tests/browser (./test does it)";
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
 
     const QString code = newPairingCode();
     LogCapture log;
-    // The add-on knows only the program's real port.
-    auto link = std::make_unique<ExtensionLink>(code);
-    link->start();
-    ASSERT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:8756"))) << log.lines().join('\n').toStdString();
-
     BrowserDriver browser;
-    ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
-
-    // A mistyped code is turned down and the popup says so; then the right
-    // code is pasted into the add-on's popup.
-    const QString wrong = code.left(7) + (code.endsWith(u'0') ? u'1' : u'0');
+    const QJsonObject launched = browser.call(browserCommand("launch", {{QStringLiteral("browser"), which}}), 120000);
+    ASSERT_TRUE(launched.value(QStringLiteral("ok")).toBool());
     const auto pair = [&](const QString& given, const QString& expected) {
         return browser
             .call(browserCommand("pair", {{QStringLiteral("code"), given}, {QStringLiteral("expect"), expected}}))
             .value(QStringLiteral("state"))
             .toString();
     };
+
+    // Another program on the port first: the add-on answers its challenge,
+    // finds its proof wrong, says so, and gives it nothing more: no tab, no
+    // hello, and never the code, in the address or in a frame.
+    {
+        FakeProgram fake(launched.value(QStringLiteral("origin")).toString());
+        // Another user of the port on this machine (a test elsewhere) lets go in time.
+        ASSERT_TRUE(waitUntil([&] { return fake.listen(); }, 180000));
+        EXPECT_EQ(pair(code, QStringLiteral("not-quorvel")), QStringLiteral("not-quorvel"));
+        ASSERT_EQ(fake.frames().size(), 1) << fake.frames().join('\n').toStdString();
+        const QJsonObject answer = QJsonDocument::fromJson(fake.frames().first().toUtf8()).object();
+        EXPECT_EQ(answer.value(QStringLiteral("type")).toString(), QStringLiteral("answer"));
+        EXPECT_FALSE(fake.frames().first().contains(code));
+        for (const QString& address : fake.addresses())
+            EXPECT_FALSE(address.contains(code)) << address.toStdString();
+    }
+
+    // The add-on knows only the program's real port.
+    auto link = std::make_unique<ExtensionLink>(code);
+    link->start();
+    ASSERT_TRUE(waitUntil([&] { return link->listening(); }, 180000));
+    ASSERT_TRUE(log.contains(QStringLiteral("listening on 127.0.0.1:8756"))) << log.lines().join('\n').toStdString();
+
+    // A mistyped code is turned down and the popup says so; then the right
+    // code is pasted into the add-on's popup.
+    const QString wrong = code.left(7) + (code.endsWith(u'0') ? u'1' : u'0');
     EXPECT_EQ(pair(wrong, QStringLiteral("wrong-code")), QStringLiteral("wrong-code"));
     EXPECT_FALSE(link->connected());
+    QElapsedTimer sincePasted;
+    sincePasted.start();
     EXPECT_EQ(pair(code, QStringLiteral("connected")), QStringLiteral("connected"));
     ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));
+    // The browser's start with the add-on, then the right code's way from the
+    // popup to a proven link.
+    const qint64 pairingMs = sincePasted.elapsed();
+    const qint64 launchToPairedMs = launched.value(QStringLiteral("launchMs")).toInteger() + pairingMs;
+    RecordProperty("launch_to_paired_ms", static_cast<int>(launchToPairedMs));
+    std::cout << which.toStdString() << " launch to paired: " << launchToPairedMs << " ms (pairing "
+              << pairingMs << " ms)\n";
+    EXPECT_TRUE(link->pairedOrigin().startsWith(firefox ? QStringLiteral("moz-extension://")
+                                                         : QStringLiteral("chrome-extension://")))
+        << link->pairedOrigin().toStdString();
 
     // Tabs opened afterwards reach the link.
     const QString alpha =
@@ -67,7 +139,7 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
             return a && b && a->title == QStringLiteral("Alpha") && b->title == QStringLiteral("Beta");
         },
         10000));
-    EXPECT_EQ(link->browser(), QStringLiteral("Chrome"));
+    EXPECT_EQ(link->browser(), firefox ? QStringLiteral("Firefox") : QStringLiteral("Chrome"));
     EXPECT_TRUE(tabAt(*link, beta)->active);
 
     // A notice shows its text in the named tab.
@@ -97,10 +169,12 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     EXPECT_FALSE(browser.call(browserCommand("isOpen", {{QStringLiteral("url"), gamma}})).value("open").toBool());
 
     // The program restarts: the add-on comes back by itself within 5 seconds.
+    const QString paired = link->pairedOrigin();
     link.reset();
     waitUntil([] { return false; }, 2000);
-    link = std::make_unique<ExtensionLink>(code);
+    link = std::make_unique<ExtensionLink>(code, ExtensionLink::defaultPort, SystemClock::instance(), paired);
     link->start();
+    ASSERT_TRUE(waitUntil([&] { return link->listening(); }, 180000));
     QElapsedTimer sinceRestart;
     sinceRestart.start();
     ASSERT_TRUE(waitUntil([&] { return link->connected(); }, 10000));
@@ -112,5 +186,8 @@ TEST(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(code)) << line.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Browsers, AddonEndToEnd, testing::Values("chromium", "firefox"),
+                         [](const testing::TestParamInfo<const char*>& browser) { return std::string(browser.param); });
 
 }  // namespace

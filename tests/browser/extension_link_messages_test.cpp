@@ -191,8 +191,8 @@ TEST(ExtensionLinkAlone, SendingWithNobodyConnectedDoesNothing)
     EXPECT_EQ(log.lines().size(), 1) << "only the listening line";
 }
 
-// The code authenticates the add-on; it must never reach the console, whatever
-// happens on the link: wrong and right codes, lockouts, bad frames, drops.
+// The code pairs the add-on; it must never reach the console, whatever
+// happens on the link: wrong and right answers, lockouts, bad frames, drops.
 TEST(ExtensionLinkSecrecy, ThePairingCodeNeverReachesALogLine)
 {
     static QStringList qtMessages;
@@ -215,16 +215,16 @@ TEST(ExtensionLinkSecrecy, ThePairingCodeNeverReachesALogLine)
         addon.socket().sendBinaryMessage(secret.toLatin1());
         AddonPeer second;
         ASSERT_TRUE(second.open(link.port(), secret));
-        exchangeBytes(link.port(),
-                      {"GET /?code=" + secret.toLatin1() + " HTTP/1.1\r\nHost: " + host + "\r\nHost: x\r\n\r\n"});
-        exchange(link.port(), RawRequest{codeTarget(secret), host, QByteArray("https://a.example"), true});
+        exchangeBytes(link.port(), {"GET / HTTP/1.1\r\nHost: " + host + "\r\nHost: x\r\n\r\n"});
+        exchange(link.port(), RawRequest{"/", host, QByteArray("https://a.example"), true});
         // A handshake the WebSocket server itself turns down.
-        exchangeBytes(link.port(), {"GET /?code=" + secret.toLatin1() + " HTTP/1.1\r\nHost: " + host +
-                                   "\r\nOrigin: " + extensionOrigin.toLatin1() +
+        exchangeBytes(link.port(), {"GET / HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + extensionOrigin.toLatin1() +
                                    "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n"});
-        for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout + 1; ++i)
-            exchange(link.port(), RawRequest{codeTarget(secret.left(7) + u'0'), host, std::nullopt, false});
-        exchange(link.port(), RawRequest{codeTarget(secret), host, std::nullopt, false});
+        for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout + 1; ++i) {
+            AddonPeer wrong(firefoxOrigin);
+            wrong.open(link.port(), secret.left(7) + u'0');
+        }
+        exchange(link.port(), RawRequest{"/", host, std::nullopt, false});
         link.closeTab(1);
         second.socket().abort();
         waitUntil([&] { return !link.connected(); });

@@ -7,14 +7,12 @@
 // target and the benchmark. Tests of behaviour go through real sockets instead.
 class ExtensionLinkProbe {
 public:
-    // What the server would answer: 403, 429, 200, or 101 for an upgrade.
+    // What the server would answer: 403, 200, or 101 for an upgrade.
     static int request(ExtensionLink& link, const RequestHead& head)
     {
         switch (link._onRequest(head)) {
         case ExtensionLink::Answer::refused:
             return 403;
-        case ExtensionLink::Answer::lockedOut:
-            return 429;
         case ExtensionLink::Answer::plain:
             return 200;
         case ExtensionLink::Answer::upgrade:

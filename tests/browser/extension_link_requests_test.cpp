@@ -24,12 +24,12 @@ TEST_F(Requests, HostMustNameThisLoopbackPort)
         {QByteArray("127.0.0.1"), 403},  {std::nullopt, 403},
     };
     for (const HostCase& c : cases) {
-        const HttpAnswer answer = exchange(link->port(), RawRequest{codeTarget(code), c.host, std::nullopt, false});
+        const HttpAnswer answer = exchange(link->port(), RawRequest{"/", c.host, std::nullopt, false});
         EXPECT_EQ(answer.status, c.status) << c.host.value_or("(no host)").toStdString();
     }
 }
 
-TEST_F(Requests, OnlyAnExtensionMayUpgradeAndNoWebPageIsAnswered)
+TEST_F(Requests, OnlyAnExtensionOfEitherFamilyMayUpgradeAndNoWebPageIsAnswered)
 {
     struct OriginCase {
         std::optional<QByteArray> origin;
@@ -38,144 +38,103 @@ TEST_F(Requests, OnlyAnExtensionMayUpgradeAndNoWebPageIsAnswered)
     };
     const OriginCase cases[] = {
         {extensionOrigin.toLatin1(), true, 101},
+        {firefoxOrigin.toLatin1(), true, 101},
         {QByteArray("https://example.com"), true, 403},
         {QByteArray("null"), true, 403},
         {std::nullopt, true, 403},
         {QByteArray("chrome-extension:/x"), true, 403},
+        {QByteArray("moz-extension://"), true, 403},
+        {QByteArray("moz-extension:x"), true, 403},
         {std::nullopt, false, 200},
         {extensionOrigin.toLatin1(), false, 200},
+        {firefoxOrigin.toLatin1(), false, 200},
         {QByteArray("https://example.com"), false, 403},
         {QByteArray("null"), false, 403},
     };
     for (const OriginCase& c : cases) {
-        const HttpAnswer answer = exchange(link->port(), RawRequest{codeTarget(code), hostHere(), c.origin, c.upgrade});
+        const HttpAnswer answer = exchange(link->port(), RawRequest{"/", hostHere(), c.origin, c.upgrade});
         EXPECT_EQ(answer.status, c.status) << c.origin.value_or("(no origin)").toStdString() << " upgrade "
                                            << c.upgrade;
     }
 }
 
-TEST_F(Requests, PlainAnswerIsJson)
+// The plain check tells that Quorvel is here and nothing else: no code is
+// asked for, and none given changes the answer.
+TEST_F(Requests, PlainAnswerIsJsonAndTheSameForEveryone)
 {
-    const HttpAnswer answer = plainRequest(code);
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, R"({"quorvel":true})");
-    EXPECT_TRUE(answer.head.toLower().contains("content-type: application/json; charset=utf-8"));
-}
-
-TEST_F(Requests, RefusalsBeforeTheCodeCheckNeverLockOut)
-{
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(QStringLiteral("0")), "evil:1", std::nullopt, false})
-                      .status,
-                  403);
-        EXPECT_EQ(exchange(link->port(),
-                           RawRequest{codeTarget(QStringLiteral("0")), hostHere(), QByteArray("https://a.b"), false})
-                      .status,
-                  403);
+    for (const QByteArray& target : {QByteArray("/"), QByteArray("/?code=") + code.toLatin1(), QByteArray("/?code=1")}) {
+        const HttpAnswer answer = exchange(link->port(), RawRequest{target, hostHere(), std::nullopt, false});
+        EXPECT_EQ(answer.status, 200) << target.toStdString();
+        EXPECT_EQ(answer.body, R"({"quorvel":true})");
+        EXPECT_TRUE(answer.head.toLower().contains("content-type: application/json; charset=utf-8"));
     }
-    EXPECT_EQ(plainRequest(code).status, 200);
 }
 
-// A page cannot set Origin or fetch metadata, but a no-cors request to the
-// loopback port reaches it with the right Host and no Origin at all.
-TEST_F(Requests, RequestsAWebPageMadeAreRefusedAndNeverCounted)
+// The header sets the two browsers really send: the add-on's own requests
+// pass; a page's, from either browser, are refused. A page cannot set Origin
+// or fetch metadata, but a no-cors request or a navigation reaches the port
+// with the right Host and no Origin at all. None of them ever counts against
+// an add-on that pairs afterwards.
+TEST_F(Requests, BrowsersHeaderSetsAddOnsPassAndPagesAreRefusedUncounted)
 {
-    struct PageCase {
+    struct HeaderCase {
+        const char* what;
+        std::optional<QByteArray> origin;
         QList<QByteArray> headers;
         bool upgrade;
+        int status;
     };
-    const PageCase cases[] = {
-        {{"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: no-cors"}, false},
-        {{"Sec-Fetch-Site: cross-site"}, false},
-        {{"Sec-Fetch-Site: same-site"}, false},
-        {{"Sec-Fetch-Site: same-origin", "Sec-Fetch-Mode: cors"}, false},
-        {{"Sec-Fetch-Mode: no-cors"}, false},
-        {{"sec-fetch-site: Cross-Site"}, true},
+    const QByteArray chromium = extensionOrigin.toLatin1();
+    const QByteArray firefox = firefoxOrigin.toLatin1();
+    const QByteArray page = "http://127.0.0.1:3000";
+    const HeaderCase cases[] = {
+        {"Chromium add-on WebSocket", chromium, {"Sec-Fetch-Site: none", "Sec-Fetch-Mode: websocket"}, true, 101},
+        {"Chromium add-on check", chromium, {"Sec-Fetch-Site: none", "Sec-Fetch-Mode: cors"}, false, 200},
+        {"Firefox add-on WebSocket", firefox, {"Sec-Fetch-Site: same-origin", "Sec-Fetch-Mode: websocket"}, true, 101},
+        {"Firefox add-on check", std::nullopt, {"Sec-Fetch-Site: same-origin", "Sec-Fetch-Mode: cors"}, false, 200},
+        {"Chromium page fetch", page, {"Sec-Fetch-Site: same-site", "Sec-Fetch-Mode: cors"}, false, 403},
+        {"Chromium page WebSocket", page, {"Sec-Fetch-Site: same-site", "Sec-Fetch-Mode: websocket"}, true, 403},
+        {"Chromium page image", std::nullopt, {"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: no-cors"}, false, 403},
+        {"Firefox page fetch", QByteArray("https://example.com"), {"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: cors"},
+         false, 403},
+        {"Firefox page WebSocket", QByteArray("https://example.com"),
+         {"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: websocket"}, true, 403},
+        {"Firefox page link", std::nullopt, {"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: navigate"}, false, 403},
+        {"Firefox page image", std::nullopt, {"Sec-Fetch-Site: same-site", "Sec-Fetch-Mode: no-cors"}, false, 403},
+        {"same-origin without cors", std::nullopt, {"Sec-Fetch-Site: same-origin", "Sec-Fetch-Mode: no-cors"}, false,
+         403},
+        {"upgrade marked by nothing", std::nullopt, {"sec-fetch-site: Cross-Site"}, true, 403},
     };
-    for (int round = 0; round < 20; ++round) {
-        for (const PageCase& c : cases) {
-            const QByteArray wrong = QByteArray::number(round);
-            const HttpAnswer answer = exchange(
-                link->port(), RawRequest{codeTarget(QString::fromLatin1(wrong)), hostHere(), std::nullopt, c.upgrade,
-                                         c.headers});
-            EXPECT_EQ(answer.status, 403) << c.headers.join(", ").toStdString();
+    for (int round = 0; round < 2 * ExtensionLink::wrongCodesBeforeLockout; ++round) {
+        for (const HeaderCase& c : cases) {
+            const HttpAnswer answer =
+                exchange(link->port(), RawRequest{"/", hostHere(), c.origin, c.upgrade, c.headers});
+            EXPECT_EQ(answer.status, c.status) << c.what;
         }
     }
-
-    // The add-on's own requests, marked by the browser or not, still pair.
-    const QList<QByteArray> addonMarks = {"Sec-Fetch-Site: none", "Sec-Fetch-Mode: websocket"};
-    EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(code), hostHere(), std::nullopt, false, addonMarks}).status,
-              200);
-    EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(code), hostHere(), extensionOrigin.toLatin1(), true,
-                                                {"Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: websocket"}})
-                  .status,
-              101);
-    AddonPeer addon;
+    AddonPeer addon(firefoxOrigin);
     EXPECT_TRUE(addon.open(link->port(), code));
     EXPECT_TRUE(link->connected());
-    EXPECT_EQ(plainRequest(code).status, 200) << "a plain probe without those headers is answered as before";
 }
 
-TEST_F(Requests, TenWrongCodesLockEveryoneOutForAMinute)
-{
-    for (int i = 1; i <= ExtensionLink::wrongCodesBeforeLockout; ++i)
-        EXPECT_EQ(plainRequest(QStringLiteral("00000000")).status, 403) << "wrong code " << i;
-
-    EXPECT_EQ(plainRequest(code).status, 429);
-    AddonPeer early;
-    EXPECT_FALSE(early.open(link->port(), code));
-    clock.advanceSecs(ExtensionLink::lockoutSeconds - 1);
-    EXPECT_EQ(plainRequest(code).status, 429);
-    // Refusals for host or origin still come first.
-    EXPECT_EQ(exchange(link->port(), RawRequest{codeTarget(code), "evil:1", std::nullopt, false}).status, 403);
-
-    clock.advanceSecs(1);
-    AddonPeer peer;
-    EXPECT_TRUE(peer.open(link->port(), code));
-    EXPECT_TRUE(link->connected());
-}
-
-TEST_F(Requests, CountingStartsAgainAfterARightCodeAndAfterALockout)
-{
-    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout - 1; ++i)
-        plainRequest(QStringLiteral("1"));
-    EXPECT_EQ(plainRequest(code).status, 200);
-    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout - 1; ++i)
-        EXPECT_EQ(plainRequest(QString()).status, 403);
-    EXPECT_EQ(plainRequest(code).status, 200) << "nine wrong codes after a right one do not lock";
-
-    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout; ++i)
-        plainRequest(QStringLiteral("1"));
-    clock.advanceSecs(ExtensionLink::lockoutSeconds);
-    EXPECT_EQ(plainRequest(QStringLiteral("1")).status, 403) << "the first wrong code after a lockout counts as one";
-    EXPECT_EQ(plainRequest(code).status, 200);
-}
-
-TEST_F(Requests, RequestsWithoutACodeCountAsWrong)
-{
-    for (int i = 0; i < ExtensionLink::wrongCodesBeforeLockout; ++i)
-        EXPECT_EQ(exchange(link->port(), RawRequest{"/", hostHere(), std::nullopt, false}).status, 403);
-    EXPECT_EQ(plainRequest(code).status, 429);
-}
-
-TEST_F(Requests, MalformedHeadsAreAnsweredBadRequestWithoutCounting)
+TEST_F(Requests, MalformedHeadsAreAnsweredBadRequest)
 {
     const QByteArray host = "Host: " + hostHere() + "\r\n";
     const QList<QByteArray> heads = {
         "NONSENSE\r\n\r\n",
-        "GET /?code=1 HTTP/1.1\r\n" + host + host + "\r\n",
-        "GET /?code=1 HTTP/1.1\r\nX: " + QByteArray(maxRequestHeadBytes, 'x') + "\r\n\r\n",
+        "GET / HTTP/1.1\r\n" + host + host + "\r\n",
+        "GET / HTTP/1.1\r\nX: " + QByteArray(maxRequestHeadBytes, 'x') + "\r\n\r\n",
     };
     for (int round = 0; round < 4; ++round) {
         for (const QByteArray& head : heads)
             EXPECT_EQ(exchangeBytes(link->port(), {head}).status, 400);
     }
-    EXPECT_EQ(plainRequest(code).status, 200);
+    EXPECT_EQ(plainRequest().status, 200);
 }
 
 TEST_F(Requests, AHeadArrivingInPiecesIsReadWhole)
 {
-    const QByteArray request = RawRequest{codeTarget(code), hostHere(), std::nullopt, false}.bytes();
+    const QByteArray request = RawRequest{"/", hostHere(), std::nullopt, false}.bytes();
     EXPECT_EQ(exchangeBytes(link->port(), {request.first(9), request.sliced(9, 20), request.sliced(29)}).status, 200);
 }
 

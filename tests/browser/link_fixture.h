@@ -23,10 +23,7 @@ protected:
 
     QByteArray hostHere() const { return "127.0.0.1:" + QByteArray::number(link->port()); }
 
-    HttpAnswer plainRequest(const QString& given)
-    {
-        return exchange(link->port(), RawRequest{codeTarget(given), hostHere(), std::nullopt, false});
-    }
+    HttpAnswer plainRequest() { return exchange(link->port(), RawRequest{"/", hostHere(), std::nullopt, false}); }
 
     ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0))};
     LogCapture log;

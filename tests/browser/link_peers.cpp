@@ -1,6 +1,10 @@
 #include "browser/link_peers.h"
 
+#include "services/browser/pairing_proof.h"
 #include "support/event_loop.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -20,11 +24,6 @@ QByteArray RawRequest::bytes() const
                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
     }
     return out + "\r\n";
-}
-
-QByteArray codeTarget(const QString& code)
-{
-    return "/?code=" + QUrl::toPercentEncoding(code);
 }
 
 namespace {
@@ -82,16 +81,52 @@ AddonPeer::AddonPeer(const QString& origin) : _socket(origin)
                      [this](const QString& text) { _received.append(text); });
 }
 
-bool AddonPeer::open(quint16 port, const QString& code)
+std::optional<QString> AddonPeer::_nextFromLink(int timeoutMs)
 {
-    bool ended = false;
-    const auto onOpen = QObject::connect(&_socket, &QWebSocket::connected, &_socket, [&] { ended = true; });
-    const auto onClose = QObject::connect(&_socket, &QWebSocket::disconnected, &_socket, [&] { ended = true; });
-    _socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port) + QString::fromLatin1(codeTarget(code))));
-    waitUntil([&] { return ended; });
-    QObject::disconnect(onOpen);
-    QObject::disconnect(onClose);
-    return isOpen();
+    const qsizetype before = _received.size();
+    waitUntil([&] { return _received.size() > before || _socket.state() == QAbstractSocket::UnconnectedState; },
+              timeoutMs);
+    if (_received.size() == before)
+        return std::nullopt;
+    return _received.takeAt(before);
+}
+
+std::optional<QString> AddonPeer::openForChallenge(quint16 port)
+{
+    _socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+    const std::optional<QString> first = _nextFromLink();
+    if (!first)
+        return std::nullopt;
+    const QJsonObject message = QJsonDocument::fromJson(first->toUtf8()).object();
+    if (message.value(QStringLiteral("type")).toString() != QStringLiteral("challenge"))
+        return std::nullopt;
+    return message.value(QStringLiteral("challenge")).toString();
+}
+
+void AddonPeer::answer(const QString& code, const QString& challenge, bool pasted)
+{
+    _ownChallenge = newChallenge();
+    const QJsonObject answer{{QStringLiteral("type"), QStringLiteral("answer")},
+                             {QStringLiteral("challenge"), _ownChallenge},
+                             {QStringLiteral("proof"), addonProof(code, challenge, _ownChallenge)},
+                             {QStringLiteral("pasted"), pasted}};
+    send(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+}
+
+bool AddonPeer::open(quint16 port, const QString& code, bool pasted)
+{
+    const std::optional<QString> challenge = openForChallenge(port);
+    if (!challenge)
+        return false;
+    answer(code, *challenge, pasted);
+    const std::optional<QString> reply = _nextFromLink();
+    if (!reply)
+        return false;
+    const QJsonObject message = QJsonDocument::fromJson(reply->toUtf8()).object();
+    return message.value(QStringLiteral("type")).toString() == QStringLiteral("proof") &&
+           sameProof(message.value(QStringLiteral("proof")).toString(),
+                     programProof(code, *challenge, _ownChallenge)) &&
+           isOpen();
 }
 
 bool AddonPeer::waitClosed(int timeoutMs)

@@ -1,4 +1,5 @@
 #include "services/browser/pairing_code.h"
+#include "services/browser/pairing_proof.h"
 
 #include <QSet>
 
@@ -30,27 +31,54 @@ TEST(PairingCode, IsEightDigitsDrawnEvenly)
     }
 }
 
-struct CodeCase {
-    std::optional<QString> given;
-    QString expected;
+struct ProofCase {
+    QString given;
     bool same;
 };
 
-TEST(PairingCode, SameCodeNeedsEveryUnitEqual)
+TEST(PairingProof, TheTwoProofsDifferAndOnlyTheExactOneMatches)
 {
-    const CodeCase cases[] = {
-        {QStringLiteral("12345678"), QStringLiteral("12345678"), true},
-        {std::nullopt, QStringLiteral("12345678"), false},
-        {QString(), QStringLiteral("12345678"), false},
-        {QStringLiteral("1234567"), QStringLiteral("12345678"), false},
-        {QStringLiteral("123456789"), QStringLiteral("12345678"), false},
-        {QStringLiteral("02345678"), QStringLiteral("12345678"), false},
-        {QStringLiteral("12345670"), QStringLiteral("12345678"), false},
-        // U+0031 and U+0131 differ only in the high byte.
-        {QStringLiteral("\u0131""2345678"), QStringLiteral("12345678"), false},
+    const QString code = QStringLiteral("12345678");
+    const QString program = newChallenge();
+    const QString addon = newChallenge();
+    ASSERT_TRUE(isChallenge(program));
+    EXPECT_NE(program, addon);
+    const QString expected = addonProof(code, program, addon);
+    EXPECT_EQ(expected.size(), 64);
+    EXPECT_NE(expected, programProof(code, program, addon)) << "one side's proof is never the other's";
+    EXPECT_NE(expected, addonProof(code, addon, program));
+    EXPECT_NE(expected, addonProof(QStringLiteral("12345679"), program, addon));
+
+    QString lastChanged = expected;
+    lastChanged.back() = expected.back() == u'0' ? u'1' : u'0';
+    const ProofCase cases[] = {
+        {expected, true},
+        {QString(), false},
+        {expected.left(63), false},
+        {expected + u'0', false},
+        {lastChanged, false},
+        {expected.toUpper() == expected ? QStringLiteral("x") : expected.toUpper(), false},
     };
-    for (const CodeCase& c : cases)
-        EXPECT_EQ(sameCode(c.given, c.expected), c.same) << c.given.value_or(QStringLiteral("(none)")).toStdString();
+    for (const ProofCase& c : cases)
+        EXPECT_EQ(sameProof(c.given, expected), c.same) << c.given.toStdString();
+}
+
+// A known answer, so the add-on's WebCrypto and the program agree byte for
+// byte: HMAC-SHA256 keyed by "12345678" over "quorvel-addon <a> <b>".
+TEST(PairingProof, MatchesTheStandardHmac)
+{
+    const QString a = QString(64, u'a');
+    const QString b = QString(64, u'b');
+    EXPECT_EQ(addonProof(QStringLiteral("12345678"), a, b), QStringLiteral("6786943aec563cd5e1d151018c5d188e8935b37b3ccd770cbe104a62e34d1bd5"));
+}
+
+TEST(PairingProof, ChallengesAre64LowercaseHexCharacters)
+{
+    EXPECT_TRUE(isChallenge(QString(64, u'f')));
+    EXPECT_FALSE(isChallenge(QString(64, u'F')));
+    EXPECT_FALSE(isChallenge(QString(63, u'0')));
+    EXPECT_FALSE(isChallenge(QString(65, u'0')));
+    EXPECT_FALSE(isChallenge(QString(64, u'g')));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"tooLong", "GET / HTTP/1.1\r\nX: " + QByteArray(maxRequestHeadBytes, 'a') + "\r\n\r\n", false}),
     [](const testing::TestParamInfo<HeadCase>& param) { return std::string(param.param.name); });
 
-TEST(RequestHead, ReadsHostOriginCodeAndUpgrade)
+TEST(RequestHead, ReadsHostOriginFetchMarksAndUpgrade)
 {
     const auto head = parseRequestHead("GET /any/path?x=1&code=12%2034&code=9 HTTP/1.1\r\n"
                                        "HOST:   LocalHost:8756  \r\n"
@@ -54,7 +54,6 @@ TEST(RequestHead, ReadsHostOriginCodeAndUpgrade)
     ASSERT_TRUE(head);
     EXPECT_EQ(head->host, QStringLiteral("LocalHost:8756"));
     EXPECT_EQ(head->origin, QStringLiteral("chrome-extension://id"));
-    EXPECT_EQ(head->code, QStringLiteral("12 34"));
     EXPECT_EQ(head->fetchSite, QStringLiteral("none"));
     EXPECT_EQ(head->fetchMode, QStringLiteral("websocket"));
     EXPECT_TRUE(head->upgrade);
@@ -66,14 +65,9 @@ TEST(RequestHead, AbsentPartsStayAbsent)
     ASSERT_TRUE(head);
     EXPECT_FALSE(head->host);
     EXPECT_FALSE(head->origin);
-    EXPECT_FALSE(head->code);
     EXPECT_FALSE(head->fetchSite);
     EXPECT_FALSE(head->fetchMode);
     EXPECT_FALSE(head->upgrade) << "an upgrade needs both Upgrade and Connection";
-
-    const auto empty = parseRequestHead("GET /?code= HTTP/1.1\r\n\r\n");
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->code, QString());
 }
 
 TEST(RequestHead, LengthCoversTheBlankLine)

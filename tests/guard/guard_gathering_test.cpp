@@ -84,6 +84,21 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
          {{7, "https://en.wikipedia.org/", "Wikipedia", true}},
          {"app:chrome | Chrome", "app:firefox-esr | Firefox", "site:en.wikipedia.org | en.wikipedia.org"},
          {}},
+        {"an add-on in Firefox covers Firefox tab by tab and no other browser",
+         "Firefox",
+         {{"firefox-esr", "Eigenvalues - Wikipedia \u2014 Mozilla Firefox"},
+          {"firefox-esr", "Inbox \u2014 Mozilla Firefox"},
+          {"firefox", "New Tab \u2014 Mozilla Firefox Private Browsing"},
+          {"chromium", "Docs - Chromium"}},
+         {{4, "https://en.wikipedia.org/wiki/Eigenvalues", "Eigenvalues - Wikipedia", true}},
+         {"app:chromium | Chromium", "site:en.wikipedia.org | en.wikipedia.org"},
+         {"app:firefox-esr~unseen | Firefox window the add-on can't see", "app:firefox~private | Firefox private window"}},
+        {"an add-on in Chromium leaves Firefox one whole-browser item",
+         "Chrome",
+         {{"chromium", "Notes - Chromium"}, {"firefox-esr", "Notes \u2014 Mozilla Firefox"}},
+         {{5, "https://docs.python.org/3/", "Notes", true}},
+         {"app:firefox-esr | Firefox", "site:docs.python.org | docs.python.org"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -62,8 +63,17 @@ TEST_F(AddonCardTest, FollowsTheRealLinkAsTheAddOnConnectsAndGoes)
     EXPECT_FALSE(find("addonConnected")->isVisible());
     EXPECT_TRUE(find("addonInvite")->isVisible());
     EXPECT_EQ(find<QPushButton>("pairingCodeChip")->text(), code());
+    // The way into either browser family, Firefox's with how long it lasts.
+    EXPECT_TRUE(find("addonChromiumSteps")->isVisible());
+    EXPECT_TRUE(find<QLabel>("addonChromiumSteps")->text().contains(QStringLiteral("Load unpacked")));
+    EXPECT_TRUE(find("addonFirefoxSteps")->isVisible());
+    const QString firefox = find<QLabel>("addonFirefoxSteps")->text();
+    for (const QString& part : {QStringLiteral("about:debugging"), QStringLiteral("Load Temporary Add-on"),
+                                QStringLiteral("manifest.json"), QStringLiteral("until it restarts")})
+        EXPECT_TRUE(firefox.contains(part)) << part.toStdString();
 
-    auto addon = std::make_unique<AddonPeer>();
+    // Firefox's add-on links the card as Chromium's does.
+    auto addon = std::make_unique<AddonPeer>(firefoxOrigin);
     ASSERT_TRUE(addon->open(link().port(), code()));
     ASSERT_TRUE(waitUntil([&] { return link().connected(); }));
     EXPECT_TRUE(find("addonConnected")->isVisible());

@@ -100,6 +100,29 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     AppTheme::setTextStyle(why, TextStyle::bodySmall);
     invite->addWidget(why);
 
+    // The same folder installs in both browser families. Firefox takes an
+    // unsigned add-on only for the session it was loaded in.
+    const struct {
+        const char* name;
+        const char* text;
+    } installSteps[] = {
+        {"addonChromiumSteps", "Chrome, Edge, Brave: open the extensions page, turn on developer mode, choose "
+                               "\u201cLoad unpacked\u201d and pick the folder."},
+        {"addonFirefoxSteps", "Firefox: open about:debugging, choose \u201cThis Firefox\u201d, then \u201cLoad "
+                              "Temporary Add-on\u2026\u201d and pick manifest.json in the folder. Firefox keeps it "
+                              "until it restarts."},
+    };
+    for (const auto& step : installSteps) {
+        auto* label = new QLabel(QString::fromUtf8(step.text), _invite);
+        label->setObjectName(QLatin1String(step.name));
+        label->setAccessibleName(label->text());
+        label->setProperty("tone", "secondary");
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        AppTheme::setTextStyle(label, TextStyle::bodySmall);
+        invite->addWidget(label);
+    }
+
     auto* actions = new QHBoxLayout;
     actions->setSpacing(6);
     auto* folder = new QPushButton(QStringLiteral("Show me the folder"), _invite);

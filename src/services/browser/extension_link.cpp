@@ -1,7 +1,7 @@
 #include "services/browser/extension_link.h"
 
 #include "core/log.h"
-#include "services/browser/pairing_code.h"
+#include "services/browser/pairing_proof.h"
 #include "services/browser/request_head.h"
 
 #include <QJsonArray>
@@ -90,25 +90,45 @@ std::optional<BrowserTab> readTab(const QJsonValue& value)
     return BrowserTab{*id, *url, *title, object.value(QStringLiteral("active")) == QJsonValue(true)};
 }
 
+// The two families of add-on origins: Chromium's and Firefox's.
+bool isExtensionOrigin(const QString& origin)
+{
+    for (const QLatin1String scheme : {QLatin1String("chrome-extension://"), QLatin1String("moz-extension://")}) {
+        if (origin.startsWith(scheme) && origin.size() > scheme.size())
+            return true;
+    }
+    return false;
+}
+
 // A browser marks what a page sends: no-cors requests carry no Origin at all,
-// but their fetch metadata still tells them from the add-on's own.
+// but their fetch metadata still tells them from the add-on's own. Chromium
+// marks the add-on's requests "none"; Firefox marks them "same-origin", which
+// a page could only earn by being served from this port.
 bool fromAWebPage(const RequestHead& head, bool extensionOrigin)
 {
     if (head.fetchMode && head.fetchMode->compare(QLatin1String("no-cors"), Qt::CaseInsensitive) == 0)
         return true;
-    return head.fetchSite && head.fetchSite->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0 &&
-           !extensionOrigin;
+    if (!head.fetchSite || extensionOrigin)
+        return false;
+    return head.fetchSite->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0 &&
+           head.fetchSite->compare(QLatin1String("same-origin"), Qt::CaseInsensitive) != 0;
+}
+
+QString messageText(const nlohmann::ordered_json& message)
+{
+    return QString::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace
 
-ExtensionLink::ExtensionLink(QString code, quint16 port, const Clock& clock, QObject* parent)
+ExtensionLink::ExtensionLink(QString code, quint16 port, const Clock& clock, QString pairedOrigin, QObject* parent)
     : QObject(parent), _code(std::move(code)), _port(port), _clock(clock),
-      _upgrader(new QWebSocketServer(QStringLiteral("Quorvel"), QWebSocketServer::NonSecureMode, this))
+      _upgrader(new QWebSocketServer(QStringLiteral("Quorvel"), QWebSocketServer::NonSecureMode, this)),
+      _pairedOrigin(std::move(pairedOrigin))
 {
     connect(_upgrader, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = _upgrader->nextPendingConnection())
-            _adopt(socket);
+            _challenge(socket, socket->origin());
     });
 }
 
@@ -215,9 +235,6 @@ void ExtensionLink::_readHead(QTcpSocket* socket, QTimer* deadline)
     case Answer::refused:
         answerAndClose(socket, statusResponse(403, "Forbidden"));
         break;
-    case Answer::lockedOut:
-        answerAndClose(socket, statusResponse(429, "Too Many Requests"));
-        break;
     case Answer::plain:
         answerAndClose(socket, plainResponse());
         break;
@@ -230,21 +247,13 @@ void ExtensionLink::_readHead(QTcpSocket* socket, QTimer* deadline)
 
 ExtensionLink::Answer ExtensionLink::_onRequest(const RequestHead& head)
 {
-    const bool extensionOrigin = head.origin && head.origin->startsWith(QStringLiteral("chrome-extension://"));
-    // Neither a web page nor a request meant for another host may reach the
-    // code check, and neither counts as a wrong code: otherwise any page
-    // could lock the add-on out with a few blind requests.
+    const bool extensionOrigin = head.origin && isExtensionOrigin(*head.origin);
+    // Neither a web page nor a request meant for another host gets an answer
+    // or a challenge, and neither counts as a wrong code: otherwise any page
+    // could make the add-on wait with a few blind requests.
     if (!_addressedHere(head) || (head.origin && !extensionOrigin) || (head.upgrade && !extensionOrigin) ||
         fromAWebPage(head, extensionOrigin))
         return Answer::refused;
-    if (_lockedUntil && _clock.now() < *_lockedUntil)
-        return Answer::lockedOut;
-    if (!sameCode(head.code, _code)) {
-        _countWrongCode();
-        return Answer::refused;
-    }
-    _failures = 0;
-    _lockedUntil.reset();
     return head.upgrade ? Answer::upgrade : Answer::plain;
 }
 
@@ -255,29 +264,35 @@ bool ExtensionLink::_addressedHere(const RequestHead& head) const
     return host == QStringLiteral("127.0.0.1:") + port || host == QStringLiteral("localhost:") + port;
 }
 
-void ExtensionLink::_countWrongCode()
+// The paired add-on is never made to wait: any local program can claim any
+// origin, and it must not be able to lock the user's own add-on out.
+bool ExtensionLink::_lockedOut(const QString& origin) const
 {
+    const bool paired = !_pairedOrigin.isEmpty() && origin == _pairedOrigin;
+    return !paired && _lockedUntil && _clock.now() < *_lockedUntil;
+}
+
+void ExtensionLink::_countWrongCode(const QString& origin)
+{
+    if (!_pairedOrigin.isEmpty() && origin == _pairedOrigin)
+        return;
     if (++_failures < wrongCodesBeforeLockout)
         return;
     _lockedUntil = _clock.now().addSecs(lockoutSeconds);
     _failures = 0;
 }
 
-void ExtensionLink::_adopt(QWebSocket* socket)
+void ExtensionLink::_challenge(QWebSocket* socket, const QString& origin)
 {
     socket->setParent(this);
     socket->setMaxAllowedIncomingMessageSize(maxFrameBytes);
     socket->setMaxAllowedIncomingFrameSize(maxFrameBytes);
-    if (QWebSocket* previous = _socket) {
-        _socket = nullptr;
-        previous->close(QWebSocketProtocol::CloseCodeNormal, replacedReason);
-    }
-    _socket = socket;
-
-    // A replaced socket may still deliver frames before it ends; only the
+    // A replaced or unproven socket may still deliver frames; only the
     // current one speaks for the browser.
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
-        if (socket == _socket)
+        if (_pending.contains(socket))
+            _onAnswer(socket, text);
+        else if (socket == _socket)
             _onMessage(text);
     });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] {
@@ -287,12 +302,93 @@ void ExtensionLink::_adopt(QWebSocket* socket)
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [socket] { logLine(logPrefix + QStringLiteral("socket: ") + socket->errorString()); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { _onSocketEnded(socket); });
+
+    if (_lockedOut(origin)) {
+        _turnAway(socket, closeLockedOut, QStringLiteral("locked out"));
+        return;
+    }
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, socket] {
+        _turnAway(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("no answer"));
+    });
+    deadline->start(answerTimeoutMs);
+    const QString challenge = newChallenge();
+    _pending.insert(socket, Pending{origin, challenge, deadline});
+    nlohmann::ordered_json message;
+    message["type"] = "challenge";
+    message["challenge"] = challenge.toStdString();
+    socket->sendTextMessage(messageText(message));
+}
+
+// The one message an unproven socket may send: {"type": "answer", "challenge":
+// the add-on's own challenge, "proof": its proof of the code, "pasted": true
+// when the user has just pasted the code into it}.
+void ExtensionLink::_onAnswer(QWebSocket* socket, const QString& text)
+{
+    const Pending pending = _pending.take(socket);
+    delete pending.deadline;
+    const QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString addonChallenge = answer.value(QStringLiteral("challenge")).toString();
+    const QString proof = answer.value(QStringLiteral("proof")).toString();
+    if (answer.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("answer")) || !isChallenge(addonChallenge) ||
+        !sameProof(proof, addonProof(_code, pending.challenge, addonChallenge))) {
+        _countWrongCode(pending.origin);
+        logLine(logPrefix + QStringLiteral("an add-on gave a wrong pairing code"));
+        _turnAway(socket, closeWrongCode, QStringLiteral("wrong code"));
+        return;
+    }
+    const bool pasted = answer.value(QStringLiteral("pasted")) == QJsonValue(true);
+    const bool paired = !_pairedOrigin.isEmpty() && pending.origin == _pairedOrigin;
+    if (!paired && !_pairedOrigin.isEmpty() && !pasted) {
+        _turnAway(socket, closePairedElsewhere, QStringLiteral("paired elsewhere"));
+        return;
+    }
+    if (!paired) {
+        _failures = 0;
+        _lockedUntil.reset();
+    }
+    nlohmann::ordered_json message;
+    message["type"] = "proof";
+    message["proof"] = programProof(_code, pending.challenge, addonChallenge).toStdString();
+    socket->sendTextMessage(messageText(message));
+    if (!paired) {
+        _pairedOrigin = pending.origin;
+        emit pairedOriginChanged(_pairedOrigin);
+    }
+    _adopt(socket, pending.origin);
+}
+
+void ExtensionLink::_turnAway(QWebSocket* socket, quint16 code, const QString& reason)
+{
+    if (const auto pending = _pending.constFind(socket); pending != _pending.cend()) {
+        delete pending->deadline;
+        _pending.erase(pending);
+    }
+    socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+}
+
+void ExtensionLink::_adopt(QWebSocket* socket, const QString& origin)
+{
+    if (QWebSocket* previous = _socket) {
+        _socket = nullptr;
+        // An add-on of another browser that the user paired by hand takes the
+        // link over; the one it replaces must not hurry back to take it again.
+        if (previous->origin() == origin)
+            previous->close(QWebSocketProtocol::CloseCodeNormal, replacedReason);
+        else
+            previous->close(static_cast<QWebSocketProtocol::CloseCode>(closePairedElsewhere),
+                            QStringLiteral("paired elsewhere"));
+    }
+    _socket = socket;
+    _browser.clear();
     emit changed();
 }
 
 void ExtensionLink::_onSocketEnded(QWebSocket* socket)
 {
     socket->deleteLater();
+    _pending.remove(socket);
     if (socket != _socket)
         return;  // a replaced socket's late end changes nothing
     _socket = nullptr;
@@ -369,7 +465,7 @@ void ExtensionLink::_send(const nlohmann::ordered_json& message)
 {
     if (!_socket)
         return;
-    const QString text = QString::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const QString text = messageText(message);
     const qint64 expected = text.toUtf8().size();
     const qint64 sent = _socket->sendTextMessage(text);
     if (sent != expected)

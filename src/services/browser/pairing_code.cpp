@@ -16,13 +16,3 @@ QString newPairingCode()
     }
     return code;
 }
-
-bool sameCode(const std::optional<QString>& given, const QString& expected)
-{
-    if (!given || given->size() != expected.size())
-        return false;
-    char16_t difference = 0;
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        difference |= given->at(i).unicode() ^ expected.at(i).unicode();
-    return difference == 0;
-}

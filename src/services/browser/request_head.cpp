@@ -1,7 +1,6 @@
 #include "services/browser/request_head.h"
 
 #include <QList>
-#include <QUrlQuery>
 
 namespace {
 
@@ -72,18 +71,6 @@ std::optional<QString>* singleHeader(RequestHead& head, const QByteArray& lowerN
     return nullptr;
 }
 
-std::optional<QString> codeFrom(QByteArrayView target)
-{
-    const qsizetype mark = target.indexOf('?');
-    if (mark < 0)
-        return std::nullopt;
-    const QUrlQuery query(QString::fromLatin1(target.sliced(mark + 1)));
-    const QString key = QStringLiteral("code");
-    if (!query.hasQueryItem(key))
-        return std::nullopt;
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
-
 }  // namespace
 
 std::optional<qsizetype> requestHeadLength(QByteArrayView received)
@@ -121,7 +108,6 @@ std::optional<RequestHead> parseRequestHead(QByteArrayView head)
         return std::nullopt;
 
     RequestHead result;
-    result.code = codeFrom(requestLine[1]);
     QByteArray upgradeList;
     QByteArray connectionList;
     for (qsizetype i = 1; i < fields.size(); ++i) {

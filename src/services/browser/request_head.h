@@ -16,7 +16,6 @@ struct RequestHead {
     // made ("Sec-Fetch-Site", "Sec-Fetch-Mode"), as sent; absent outside browsers.
     std::optional<QString> fetchSite;
     std::optional<QString> fetchMode;
-    std::optional<QString> code;    // the "code" query parameter, percent-decoded
 };
 
 // A head longer than this is answered "400" instead of being buffered further.

@@ -82,7 +82,8 @@ WorkItem appItem(const QString& proc, const WindowInfo& window)
     return itemForApp(proc, title, pathOf(window));
 }
 
-// Browsers the add-on never runs in, so a window of theirs is known for what it is.
+// Browsers whose windows are known for what they are when the add-on does
+// not speak for them: no other browser passes itself off as these.
 bool isDefinite(const QString& displayName)
 {
     return displayName == firefoxName || displayName == safariName;
@@ -102,8 +103,16 @@ QString windowTitleSuffix(const QString& proc)
         {QStringLiteral("opera"), QStringLiteral("Opera")},
         {QStringLiteral("vivaldi"), QStringLiteral("Vivaldi")},
         {QStringLiteral("vivaldi-bin"), QStringLiteral("Vivaldi")},
+        {QStringLiteral("firefox"), QStringLiteral("Mozilla Firefox")},
+        {QStringLiteral("firefox-esr"), QStringLiteral("Mozilla Firefox")},
     };
     return suffixes.value(proc);
+}
+
+// Firefox sets the tab's title off from its own name with an em dash.
+QString windowTitleSeparator(const QString& proc)
+{
+    return browserNames().value(proc) == firefoxName ? QStringLiteral(" \u2014 ") : QStringLiteral(" - ");
 }
 
 // Whether a browser window's title is the one the browser gives a window
@@ -113,7 +122,7 @@ QString windowTitleSuffix(const QString& proc)
 // would stand for nearly every window of a profile the add-on cannot see.
 bool isTitleOfTab(const QString& proc, const QString& windowTitle, const QString& tabTitle)
 {
-    const QString separator = QStringLiteral(" - ");
+    const QString separator = windowTitleSeparator(proc);
     if (tabTitle.isEmpty() || !windowTitle.startsWith(tabTitle + separator))
         return false;
     const QString rest = windowTitle.mid(tabTitle.size() + separator.size());
@@ -269,10 +278,17 @@ bool WorkspaceGuard::_addonLive(const QDateTime& now) const
     return _link.connected() || (_linkLostAt && between(*_linkLostAt, now) < linkGrace);
 }
 
+// The link speaks for the one browser its add-on runs in, as its hello names
+// it: Firefox's add-on covers Firefox alone, and a Chromium-family add-on
+// never covers Firefox, whose windows then stay whole-browser items.
 bool WorkspaceGuard::_addonCovers(const QString& proc) const
 {
     const QString displayName = browserNames().value(proc);
-    if (isDefinite(displayName))
+    if (displayName == safariName)
+        return false;
+    if (_link.browser() == firefoxName)
+        return displayName == firefoxName;
+    if (displayName == firefoxName)
         return false;
     if (_link.browser() == braveName)
         return displayName == braveName;

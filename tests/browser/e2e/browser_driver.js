@@ -1,6 +1,9 @@
-// Drives Debian's Chromium with the add-on loaded unpacked, for the end-to-end
-// test of the add-on link. One JSON command per line on stdin, one JSON answer
-// per line on stdout; the test decides what happens, this script only acts.
+// Drives Debian's Chromium (playwright-core, the add-on loaded unpacked) or
+// Debian's Firefox ESR (puppeteer-core over WebDriver BiDi, the add-on
+// installed temporarily) for the end-to-end tests of the add-on link. One JSON
+// command per line on stdin, one JSON answer per line on stdout; the test
+// decides what happens, this script only acts. Neither library downloads a
+// browser: both are told which installed one to run.
 //
 //   node browser_driver.js <extension folder>
 'use strict';
@@ -11,12 +14,19 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const { chromium } = require('playwright-core');
+const puppeteer = require('puppeteer-core');
 
 const extensionFolder = path.resolve(process.argv[2]);
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
-let context = null;
+const GECKO_ID = JSON.parse(fs.readFileSync(path.join(extensionFolder, 'manifest.json'), 'utf8'))
+  .browser_specific_settings.gecko.id;
+// Firefox gives an add-on a random internal host; a fixed one lets the test
+// open its popup by address.
+const FIREFOX_ADDON_UUID = '5b0d3c1e-7a42-4f3b-9c8e-2d6a1f0e4b7c';
+let profile = null;
+// What the commands below need of either browser.
+let browser = null;
 let pages = null;
-let extensionId = null;
+let extensionBase = null;
 
 // Plain pages to open as tabs: /page?title=T serves a page titled T.
 function startPageServer() {
@@ -29,9 +39,9 @@ function startPageServer() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function launch() {
-  pages = await startPageServer();
-  context = await chromium.launchPersistentContext(profile, {
+async function launchChromium() {
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: false,
     args: [
@@ -47,39 +57,97 @@ async function launch() {
   });
   let [worker] = context.serviceWorkers();
   if (!worker) worker = await context.waitForEvent('serviceworker', { timeout: 15000 });
-  extensionId = new URL(worker.url()).host;
-  return { extensionId };
+  extensionBase = `chrome-extension://${new URL(worker.url()).host}`;
+  return {
+    newPage: () => context.newPage(),
+    pages: async () => context.pages(),
+    close: () => context.close(),
+  };
+}
+
+async function launchFirefox() {
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-firefox-'));
+  const firefox = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: '/usr/bin/firefox-esr',
+    headless: false,
+    userDataDir: profile,
+    // A BiDi tab may open the add-on's own pages only with this.
+    args: ['--remote-allow-system-access'],
+    extraPrefsFirefox: {
+      'extensions.webextensions.uuids': JSON.stringify({ [GECKO_ID]: FIREFOX_ADDON_UUID }),
+      'browser.shell.checkDefaultBrowser': false,
+      'app.update.enabled': false,
+      'datareporting.policy.dataSubmissionEnabled': false,
+    },
+  });
+  await firefox.installExtension(extensionFolder);
+  extensionBase = `moz-extension://${FIREFOX_ADDON_UUID}`;
+  return {
+    newPage: () => firefox.newPage(),
+    pages: () => firefox.pages(),
+    close: () => firefox.close(),
+  };
+}
+
+// Opens the browser with the add-on; answers how long that took and the
+// add-on's origin.
+async function launch({ browser: which = 'chromium' }) {
+  pages = await startPageServer();
+  const started = Date.now();
+  browser = which === 'firefox' ? await launchFirefox() : await launchChromium();
+  return { launchMs: Date.now() - started, origin: extensionBase };
 }
 
 // Pastes the code into the popup and waits for it to show the expected state.
 async function pair({ code, expect }) {
-  const popup = await context.newPage();
-  await popup.goto(`chrome-extension://${extensionId}/popup.html`);
-  await popup.fill('#code', code);
+  const popup = await browser.newPage();
+  // Firefox loads an add-on page without telling the BiDi tab its navigation
+  // ended, so the popup's field says when it is there.
+  popup.goto(`${extensionBase}/popup.html`).catch(() => {});
+  await popup.waitForSelector('#code', { timeout: 15000 });
+  await popup.evaluate((given) => {
+    document.getElementById('code').value = given;
+  }, code);
   await popup.click('#pair');
   await popup.waitForSelector(`#status[data-state="${expect}"]`, { timeout: 10000 });
-  const state = await popup.getAttribute('#status', 'data-state');
+  const state = await popup.evaluate(() => document.getElementById('status').dataset.state);
   await popup.close();
   return { state };
 }
 
 async function open({ title }) {
-  const page = await context.newPage();
+  const page = await browser.newPage();
   const url = `http://127.0.0.1:${pages.address().port}/page?title=${encodeURIComponent(title)}`;
   await page.goto(url);
   return { url };
 }
 
-function isOpen({ url }) {
-  return { open: context.pages().some((page) => page.url() === url) };
+async function isOpen({ url }) {
+  return { open: (await browser.pages()).some((page) => page.url() === url) };
+}
+
+// The text of the notice box in a page, or null; it sits in a shadow root.
+function shownNotice(page, onlyVisible) {
+  return page
+    .evaluate((visibleOnly) => {
+      if (visibleOnly && document.visibilityState !== 'visible') return null;
+      const box = document.getElementById('quorvel-notice')?.shadowRoot?.querySelector('[role="alert"]');
+      return box?.textContent ?? null;
+    }, onlyVisible)
+    .catch(() => null);
 }
 
 async function noticeText({ url }) {
-  const page = context.pages().find((candidate) => candidate.url() === url);
+  const page = (await browser.pages()).find((candidate) => candidate.url() === url);
   if (!page) throw new Error(`no tab at ${url}`);
-  const notice = page.locator('#quorvel-notice [role="alert"]');
-  await notice.waitFor({ timeout: 10000 });
-  return { text: await notice.textContent() };
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
+    const text = await shownNotice(page, false);
+    if (text !== null) return { text };
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no notice in ${url}`);
 }
 
 // The notice as the user sees it: in whichever tab is in view, once it shows
@@ -87,14 +155,8 @@ async function noticeText({ url }) {
 async function visibleNotice({ text }) {
   const deadline = Date.now() + 10000;
   while (Date.now() < deadline) {
-    for (const page of context.pages()) {
-      const shown = await page
-        .evaluate(() => {
-          if (document.visibilityState !== 'visible') return null;
-          const box = document.getElementById('quorvel-notice')?.shadowRoot?.querySelector('[role="alert"]');
-          return box?.textContent ?? null;
-        })
-        .catch(() => null);
+    for (const page of await browser.pages()) {
+      const shown = await shownNotice(page, true);
       if (shown === text) return { text: shown, url: page.url() };
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -103,9 +165,10 @@ async function visibleNotice({ text }) {
 }
 
 async function quit() {
-  await context?.close();
+  await browser?.close();
   pages?.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  // Firefox may still be writing its profile as it ends.
+  if (profile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
   return {};
 }
 
