@@ -16,6 +16,9 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 struct Finished {
@@ -41,6 +44,22 @@ Finished run(const QString& program, const QStringList& arguments, const QProces
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// Sends SIGKILL to every process running the given program; how many there were.
+int killEveryProcessOf(const QString& program)
+{
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    int found = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (isPid && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == wanted) {
+            ::kill(pid, SIGKILL);
+            ++found;
+        }
+    }
+    return found;
 }
 
 // The package from the folder the build fixture made it in, unpacked once
@@ -175,7 +194,9 @@ TEST_F(Package, TheEnvironmentOfATestRunChangesNothing)
         },
         60000);
     const qint64 readMs = QDateTime::currentMSecsSinceEpoch();
-    quorvel.terminate();
+    // A locked session keeps a guardian that starts the program again: end
+    // every process of the unpacked program until none is left.
+    EXPECT_TRUE(waitUntil([&] { return killEveryProcessOf(at(QStringLiteral("usr/lib/quorvel/quorvel"))) == 0; }, 20000));
     quorvel.waitForFinished(10000);
     peek.close();
 
