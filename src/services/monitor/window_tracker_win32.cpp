@@ -86,7 +86,7 @@ bool claimsDesktopPart(LONG_PTR exStyle)
 
 class Win32WindowTracker final : public WindowTracker {
   public:
-    Win32WindowTracker() : _programStart(processStart(GetCurrentProcessId())) {}
+    explicit Win32WindowTracker(DWORD programProcess) : _programStart(processStart(programProcess)) {}
 
     // The system's choice of front window is judged at once, however small
     // or new: only the desktop's own windows are not.
@@ -239,9 +239,10 @@ class Win32WindowTracker final : public WindowTracker {
 
 } // namespace
 
-std::unique_ptr<WindowTracker> createWindowTracker()
+std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess)
 {
-    return std::make_unique<Win32WindowTracker>();
+    return std::make_unique<Win32WindowTracker>(
+        static_cast<DWORD>(programProcess.value_or(static_cast<qint64>(GetCurrentProcessId()))));
 }
 
 bool nativeWindowsWatchable(const QProcessEnvironment&)

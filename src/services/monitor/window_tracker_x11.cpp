@@ -261,7 +261,7 @@ bool isWaylandSession(const QProcessEnvironment& environment)
 
 class X11WindowTracker final : public WindowTracker {
   public:
-    X11WindowTracker();
+    explicit X11WindowTracker(uint32_t programProcess);
     ~X11WindowTracker() override;
     X11WindowTracker(const X11WindowTracker&) = delete;
     X11WindowTracker& operator=(const X11WindowTracker&) = delete;
@@ -335,8 +335,8 @@ class X11WindowTracker final : public WindowTracker {
     std::vector<xcb_window_t> _reportedUnminimisable;
 };
 
-X11WindowTracker::X11WindowTracker()
-    : _hostName(localHostName()), _programStart(processStart(static_cast<uint32_t>(getpid())))
+X11WindowTracker::X11WindowTracker(uint32_t programProcess)
+    : _hostName(localHostName()), _programStart(processStart(programProcess))
 {
     int screenNumber = 0;
     _connection = xcb_connect(nullptr, &screenNumber);
@@ -763,9 +763,9 @@ void X11WindowTracker::_giveUp(const QString& why)
 
 } // namespace
 
-std::unique_ptr<WindowTracker> createWindowTracker()
+std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess)
 {
-    return std::make_unique<X11WindowTracker>();
+    return std::make_unique<X11WindowTracker>(static_cast<uint32_t>(programProcess.value_or(getpid())));
 }
 
 bool nativeWindowsWatchable(const QProcessEnvironment& environment)
