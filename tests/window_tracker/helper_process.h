@@ -52,6 +52,7 @@ class Helper {
     }
 
     WindowHandle window(const QString& role = QStringLiteral("main")) const { return _windows.at(role); }
+    bool hasWindow(const QString& role) const { return _windows.contains(role); }
     QProcess& process() { return _process; }
 
   private:
