@@ -21,10 +21,9 @@ bool WindowRule::listed(WindowHandle handle, const WindowTraits& traits, Time no
     const Answer answer = _judge(traits);
     if (answer != Answer::whenSettled)
         return answer == Answer::yes;
-    const auto known = _shownSince.find(handle);
-    const Time since = known == _shownSince.end() ? now : known->second;
-    _shownThisPass.insert_or_assign(handle, since);
-    return now - since >= settleTime;
+    Shown& shown = _shown.try_emplace(handle, Shown{now}).first->second;
+    shown.pass = _pass;
+    return now - shown.since >= settleTime;
 }
 
 bool WindowRule::wouldList(WindowHandle handle, const WindowTraits& traits, Time now) const
@@ -32,12 +31,12 @@ bool WindowRule::wouldList(WindowHandle handle, const WindowTraits& traits, Time
     const Answer answer = _judge(traits);
     if (answer != Answer::whenSettled)
         return answer == Answer::yes;
-    const auto known = _shownSince.find(handle);
-    return known != _shownSince.end() && now - known->second >= settleTime;
+    const auto known = _shown.find(handle);
+    return known != _shown.end() && now - known->second.since >= settleTime;
 }
 
 void WindowRule::endPass()
 {
-    _shownSince.swap(_shownThisPass);
-    _shownThisPass.clear();
+    std::erase_if(_shown, [this](const auto& entry) { return entry.second.pass != _pass; });
+    ++_pass;
 }

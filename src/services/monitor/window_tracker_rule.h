@@ -61,6 +61,11 @@ class WindowRule {
     enum class Answer { no, yes, whenSettled };
     static Answer _judge(const WindowTraits& traits);
 
-    std::unordered_map<WindowHandle, Time> _shownSince;
-    std::unordered_map<WindowHandle, Time> _shownThisPass;
+    struct Shown {
+        Time since;
+        // The last full pass that saw the window on screen.
+        unsigned pass = 0;
+    };
+    std::unordered_map<WindowHandle, Shown> _shown;
+    unsigned _pass = 1;
 };
