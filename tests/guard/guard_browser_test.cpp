@@ -42,7 +42,9 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     const QString code = newPairingCode();
     ExtensionLink link(code);
     link.start();
-    ASSERT_TRUE(link.listening());
+    // Another program on this machine may hold the port for a while; the
+    // link tries again by itself.
+    ASSERT_TRUE(waitUntil([&] { return link.listening(); }, 6 * ExtensionLink::retryListenMs));
     BrowserDriver browser;
     ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
     ASSERT_EQ(browser

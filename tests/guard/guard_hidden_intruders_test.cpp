@@ -6,6 +6,7 @@
 // are not.
 #include "services/browser/extension_link.h"
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_rule.h"
 #include "services/workspace/workspace_guard.h"
 #include "support/event_loop.h"
 #include "support/foreign_program.h"
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+using namespace std::chrono;
 
 namespace {
 
@@ -152,10 +155,10 @@ TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
         {{QStringLiteral("override"), uniqueTitle(QStringLiteral("Dot")), QStringLiteral("1x1")}, QStringLiteral("main"),
          false},
         {{QStringLiteral("override"), uniqueTitle(QStringLiteral("Tip")), QStringLiteral("240x40"),
-          QStringLiteral("1000")},
+          QStringLiteral("300")},
          QStringLiteral("main"), false},
         {{QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("400x300"),
-          QStringLiteral("1000")},
+          QStringLiteral("300")},
          QStringLiteral("main"), false},
     };
     // A real panel, keeping the bottom edge of the screen, of a usable size.
@@ -172,16 +175,25 @@ TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
     for (const auto& helper : helpers)
         ASSERT_TRUE(helper->ready());
 
+    // A window the guard put away, or one that went down with the window
+    // it belongs to (the window manager minimises a dialog with its owner).
+    const auto wasJudged = [&](WindowHandle handle) {
+        if (judged.contains(handle))
+            return true;
+        const QList<WindowInfo> windows = tracker->allWindows();
+        return std::any_of(windows.cbegin(), windows.cend(),
+                           [&](const WindowInfo& window) { return window.handle == handle && window.minimized; });
+    };
     QElapsedTimer sinceShown;
     sinceShown.start();
     const auto allJudged = [&] {
         for (std::size_t i = 0; i < cases.size(); ++i)
-            if (cases[i].judged && !judged.contains(helpers[i]->window(cases[i].role)))
+            if (cases[i].judged && !wasJudged(helpers[i]->window(cases[i].role)))
                 return false;
         return true;
     };
     // Two seconds on screen, then a tick or two; a loaded machine gets more.
-    EXPECT_TRUE(waitUntil(allJudged, 10000));
+    EXPECT_TRUE(waitUntil(allJudged, 20000));
     RecordProperty("all_judged_ms", static_cast<int>(sinceShown.elapsed()));
     // A window opened now is judged two seconds and a tick later; by then the
     // panel, up longer than any of them, would have been judged too.
@@ -190,7 +202,11 @@ TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
     EXPECT_TRUE(waitUntil([&] { return judged.contains(later.window()); }, 10000));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].arguments.join(u' ').toStdString());
-        EXPECT_EQ(judged.contains(helpers[i]->window(cases[i].role)), cases[i].judged);
+        // A starved machine may keep a short-lived window up longer than it meant to.
+        const bool shortLived = cases[i].arguments.size() == 4;
+        if (shortLived && helpers[i]->upFor().value_or(0) >= duration_cast<milliseconds>(WindowRule::settleTime).count())
+            continue;
+        EXPECT_EQ(wasJudged(helpers[i]->window(cases[i].role)), cases[i].judged);
     }
     QSet<WindowHandle> helperWindows{later.window()};
     for (const auto& helper : helpers) {

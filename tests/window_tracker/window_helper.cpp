@@ -10,7 +10,7 @@
 // behind when it ends), override (a window the window manager leaves alone,
 // of the argument's size such as 1280x800, typed as a menu when the title
 // begins with "Menu", and taken down again after the lifetime in
-// milliseconds when one is given).
+// milliseconds when one is given, saying "gone <milliseconds it was up>").
 // Prints "<role> <window id>" per window once the window manager lists them
 // and they are shown, then "ready", and lives until its standard input closes.
 
@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<Made> made;
+    std::chrono::steady_clock::time_point shown;
     if (kind == "transient") {
         const xcb_window_t main = makeWindow(x, title, 300, 200);
         const xcb_window_t dialog = makeWindow(x, argument, 320, 240);
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
             return 3;
         }
         made = {{"main", window}};
+        shown = std::chrono::steady_clock::now();
     } else {
         const xcb_window_t window = makeWindow(x, title, 300, kind == "strip" ? 1 : 200);
         if (kind == "dock" || kind == "utility" || kind == "splash" || kind == "desktop") {
@@ -150,7 +152,10 @@ int main(int argc, char** argv)
     if (kind == "override" && lifetimeMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(lifetimeMs));
         xcb_unmap_window(x.connection(), made.front().window);
-        xcb_flush(x.connection());
+        // A round trip: the server has taken the window down.
+        std::free(xcb_get_input_focus_reply(x.connection(), xcb_get_input_focus(x.connection()), nullptr));
+        const auto up = std::chrono::steady_clock::now() - shown;
+        std::cout << "gone " << std::chrono::duration_cast<std::chrono::milliseconds>(up).count() << std::endl;
     }
 
     if (kind == "orphan") {

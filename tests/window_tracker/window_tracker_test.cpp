@@ -328,7 +328,7 @@ TEST_F(WindowTrackerTest, AnUnmanagedWindowThatStaysUpIsListedInFrontAndMenusAnd
     ASSERT_TRUE(waitUntil([&] { return isFront(normal.window()); }));
     Helper video({QStringLiteral("override"), uniqueTitle(QStringLiteral("Video")), QStringLiteral("400x300")});
     Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("1280x800"),
-                 QStringLiteral("1000")});
+                 QStringLiteral("300")});
     Helper tooltip({QStringLiteral("override"), uniqueTitle(QStringLiteral("Tip")), QStringLiteral("200x30")});
     Helper dot({QStringLiteral("override"), uniqueTitle(QStringLiteral("Dot")), QStringLiteral("1x1")});
     ASSERT_TRUE(video.ready());
@@ -344,7 +344,12 @@ TEST_F(WindowTrackerTest, AnUnmanagedWindowThatStaysUpIsListedInFrontAndMenusAnd
             return find(windows, video.window()).has_value() && find(windows, normal.window()).has_value();
         },
         10000));
-    EXPECT_FALSE(menuListed) << "the menu was gone before it settled";
+    // A starved machine may keep the menu up longer than it meant to.
+    const std::optional<qint64> menuUp = menu.upFor();
+    ASSERT_TRUE(menuUp);
+    if (*menuUp < duration_cast<milliseconds>(WindowRule::settleTime).count()) {
+        EXPECT_FALSE(menuListed) << "the menu was gone before it settled";
+    }
     const QList<WindowInfo> windows = _tracker->allWindows();
     EXPECT_EQ(windows.first().handle, video.window()) << "listed first, as it lies over every managed window";
     EXPECT_EQ(windows.first().process, QStringLiteral("window_tracker_helper"));

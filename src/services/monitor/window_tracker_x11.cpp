@@ -471,7 +471,10 @@ QList<WindowInfo> X11WindowTracker::allWindows()
     std::vector<xcb_window_t> shown;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const std::optional<Observation> seen = _read(pending[i]);
-        if (!seen || !_counts(pending[i].window, *seen, currentDesktop.first(), now))
+        // Only the window manager minimises: an unmanaged window no longer
+        // shown has been taken down since the tree was read.
+        const bool unmanagedGone = i < unmanaged.size() && seen && seen->appearance.minimized;
+        if (!seen || unmanagedGone || !_counts(pending[i].window, *seen, currentDesktop.first(), now))
             continue;
         windows.append(describe(pending[i].window, *seen));
         if (i < unmanaged.size())
