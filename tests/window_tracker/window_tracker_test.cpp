@@ -256,7 +256,9 @@ TEST_F(WindowTrackerTest, WindowOnAnotherDesktopIsLeftOut)
     for (const auto& [desktop, shown] : {std::pair{1u, false}, {0xFFFFFFFFu, true}, {0u, true}}) {
         SCOPED_TRACE(desktop);
         _x.ask(window, "_NET_WM_DESKTOP", {desktop, 2, 0, 0, 0});
-        ASSERT_TRUE(_x.waitFor([&] { return _x.items(window, "_NET_WM_DESKTOP") == std::vector<uint32_t>{desktop}; }));
+        ASSERT_TRUE(_x.waitFor([&] {
+            return _x.items(window, "_NET_WM_DESKTOP") == std::vector<uint32_t>{desktop} && _x.viewable(window) == shown;
+        }));
         // Back on this desktop, it is on screen anew.
         EXPECT_EQ(shown ? listedOnceSettled(window) : listed(window), shown);
     }
