@@ -1,11 +1,14 @@
 // One guard tick's window queries (front window, then every window) with 50
 // windows open, under the desktop in DISPLAY (Xvfb and a window manager).
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_rule.h"
 #include "window_tracker/x_session.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,7 +49,10 @@ void BM_GuardTick(benchmark::State& state)
         return;
     }
     const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
-    tracker->allWindows();
+    // A window is listed once it has been on screen a little while.
+    const auto settled = std::chrono::steady_clock::now() + 2 * WindowRule::settleTime;
+    while (tracker->allWindows().size() < windowCount && std::chrono::steady_clock::now() < settled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (auto _ : state) {
         benchmark::DoNotOptimize(tracker->getActiveWindow());
         benchmark::DoNotOptimize(tracker->allWindows());

@@ -80,8 +80,14 @@ TEST(UnlockOnTheDesktop, AQuestionNobodyAnswersClosesTheWindowAndKeepsItDown)
     ASSERT_TRUE(waitUntil([&] { return foreign() && foreign()->minimized; }, 5000)) << "the window stayed up";
 
     // Brought back by hand, it goes down again without a second question.
-    observer->restore(foreign()->handle);
-    ASSERT_TRUE(waitUntil([&] { return foreign() && !foreign()->minimized; }, 5000));
+    const WindowHandle handle = foreign()->handle;
+    observer->restore(handle);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<WindowInfo> front = observer->getActiveWindow();
+            return front && front->handle == handle;
+        },
+        5000));
     EXPECT_TRUE(waitUntil([&] { return foreign() && foreign()->minimized; }, 5000)) << "restored and left up";
     EXPECT_EQ(asked, 1);
     guard.stop();

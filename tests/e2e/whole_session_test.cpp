@@ -63,7 +63,8 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
     // What the work needs: a window of its own, and a tab in Chromium, whose
     // add-on is paired with the code the add-on card showed.
     ForeignProgram notes(QStringLiteral("xmessage"),
-                        {QStringLiteral("-name"), QStringLiteral("quorvel_e2e"), QStringLiteral("Chapter 3 notes")});
+                        {QStringLiteral("-name"), QStringLiteral("quorvel_e2e"), QStringLiteral("-geometry"),
+                         QStringLiteral("320x200"), QStringLiteral("Chapter 3 notes")});
     ASSERT_EQ(_pairingCode.size(), 8);
     ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
         << "run `npm ci` in tests/browser (./test does it)";

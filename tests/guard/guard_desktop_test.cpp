@@ -55,13 +55,14 @@ protected:
         // manager's few milliseconds fall.
         waitUntil([&] { return sinceStart.elapsed() >= 1300; });
 
+        // A new window comes to the front, where it shows at once.
         ForeignProgram intruder;
         std::optional<WindowHandle> handle;
         if (!waitUntil(
                 [&] {
-                    for (const WindowInfo& window : observer->allWindows())
-                        if (window.title == intruder.title && !window.minimized)
-                            handle = window.handle;
+                    const std::optional<WindowInfo> front = observer->getActiveWindow();
+                    if (front && front->title == intruder.title && !front->minimized)
+                        handle = front->handle;
                     return handle.has_value();
                 },
                 10000)) {

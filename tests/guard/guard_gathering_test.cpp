@@ -121,7 +121,6 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
         guard->stop();
         if (c.addonBrowser)
             disconnectAddon();
-        clock.advanceSecs(120);  // past the add-on's grace minute
     }
 }
 
@@ -182,30 +181,6 @@ TEST_F(GuardFixture, OnlyAChangeOfTheListsIsAnnounced)
     tick();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(idsAndTitles(guard->allowedItems()), QStringList{"app:code | lab.md - Code"});
-}
-
-TEST_F(GuardFixture, CoveredBrowserWindowsStandForNothingDuringTheAddonsGraceMinute)
-{
-    connectAddon();
-    show(QStringLiteral("chrome"), QStringLiteral("Eigenvalues - Wikipedia - Google Chrome"));
-    showTabs({BrowserTab{1, QStringLiteral("https://en.wikipedia.org/wiki/Eigenvalues"),
-                         QStringLiteral("Eigenvalues - Wikipedia"), true}});
-    EXPECT_EQ(guard->onScreen().size(), size_t(1));  // the tab; its window stands for nothing
-    disconnectAddon();
-
-    struct Case {
-        int secondsAfter;
-        QStringList ids;
-    } cases[] = {{0, {}}, {59, {}}, {60, {"app:chrome"}}};
-    const QDateTime lost = clock.now();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.secondsAfter);
-        clock.set(lost.addSecs(c.secondsAfter));
-        QStringList seen;
-        for (const Intruder& candidate : guard->onScreen())
-            seen << candidate.item.id();
-        EXPECT_EQ(seen, c.ids);
-    }
 }
 
 // A window of a profile the add-on cannot see must not pass for a reported

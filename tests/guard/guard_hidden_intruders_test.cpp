@@ -1,15 +1,21 @@
 // A locked session on a real desktop meets windows that hide what they are:
 // one naming a program on the list as its owner, one saying it is hidden
-// while it is shown, and one that bypasses the window manager. Each is caught
-// like any other newcomer.
+// while it is shown, one that bypasses the window manager, and windows that
+// say they are no window of their own. Each is caught like any other
+// newcomer; only the desktop's own windows, and menus, tooltips and dots,
+// are not.
 #include "services/browser/extension_link.h"
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_rule.h"
 #include "services/workspace/workspace_guard.h"
 #include "support/event_loop.h"
+#include "support/foreign_program.h"
 #include "support/log_capture.h"
 #include "window_tracker/helper_process.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -18,6 +24,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+using namespace std::chrono;
 
 namespace {
 
@@ -53,7 +61,8 @@ TEST(GuardOnTheDesktop, WindowsThatHideWhatTheyAreAreAskedAboutLikeAnyOther)
 
     // The session's list: one real program.
     const QString allowedTitle = uniqueTitle(QStringLiteral("Notes"));
-    Program allowed(QStringLiteral("xmessage"), {QStringLiteral("-title"), allowedTitle, QStringLiteral("Notes")});
+    Program allowed(QStringLiteral("xmessage"), {QStringLiteral("-title"), allowedTitle, QStringLiteral("-geometry"),
+                                                 QStringLiteral("320x200"), QStringLiteral("Notes")});
     ASSERT_TRUE(waitUntil(
         [&] {
             for (const WindowInfo& window : observer->allWindows())
@@ -103,6 +112,110 @@ TEST(GuardOnTheDesktop, WindowsThatHideWhatTheyAreAreAskedAboutLikeAnyOther)
     EXPECT_TRUE(std::any_of(intruders.cbegin(), intruders.cend(),
                             [&](WindowHandle window) { return asked.front().handle == window; }));
     EXPECT_EQ(asked.front().item.id(), QStringLiteral("app:window_tracker_helper"));
+    guard.stop();
+}
+
+TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X desktop with a window manager";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) << "needs trayer";
+    ExtensionLink link(QStringLiteral("40817263"), 0);
+    // The real tracker, watched: a window is judged when the guard asks
+    // about it or puts it away.
+    const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
+    QSet<WindowHandle> judged;
+    GuardDesktop desktop{[&] { return tracker->getActiveWindow(); }, [&] { return tracker->allWindows(); },
+                         [&](WindowHandle handle) {
+                             judged.insert(handle);
+                             tracker->minimize(handle);
+                         },
+                         [&](WindowHandle handle) { tracker->restore(handle); }};
+    WorkspaceGuard guard(link, SystemClock::instance(), desktop);
+    std::vector<Intruder> asked;
+    guard.askUser = [&](const Intruder& intruder, WorkspaceGuard::AnswerDone done) {
+        asked.push_back(intruder);
+        judged.insert(*intruder.handle);
+        done(std::nullopt);
+    };
+    guard.startGettingReady(QStringLiteral("Chemistry"));
+    guard.lockIn();
+
+    struct Case {
+        QStringList arguments;
+        QString role;
+        bool judged;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("skip-taskbar"), uniqueTitle(QStringLiteral("Off the taskbar"))}, QStringLiteral("main"), true},
+        {{QStringLiteral("utility"), uniqueTitle(QStringLiteral("Palette"))}, QStringLiteral("main"), true},
+        {{QStringLiteral("dock"), uniqueTitle(QStringLiteral("Dock"))}, QStringLiteral("main"), true},
+        {{QStringLiteral("transient"), QString()}, QStringLiteral("dialog"), true},
+        {{QStringLiteral("override"), uniqueTitle(QStringLiteral("Video")), QStringLiteral("400x300")},
+         QStringLiteral("main"), true},
+        {{QStringLiteral("override"), uniqueTitle(QStringLiteral("Dot")), QStringLiteral("1x1")}, QStringLiteral("main"),
+         false},
+        {{QStringLiteral("override"), uniqueTitle(QStringLiteral("Tip")), QStringLiteral("240x40"),
+          QStringLiteral("300")},
+         QStringLiteral("main"), false},
+        {{QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("400x300"),
+          QStringLiteral("300")},
+         QStringLiteral("main"), false},
+    };
+    // A real panel, keeping the bottom edge of the screen, of a usable size.
+    ForeignProgram panel(QStringLiteral("trayer"),
+                         {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--widthtype"),
+                          QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("400"),
+                          QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"),
+                          QStringLiteral("200"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                          QStringLiteral("--SetPartialStrut"), QStringLiteral("true"), QStringLiteral("--expand"),
+                          QStringLiteral("false")});
+    std::vector<std::unique_ptr<Helper>> helpers;
+    for (const Case& one : cases)
+        helpers.push_back(std::make_unique<Helper>(one.arguments));
+    for (const auto& helper : helpers)
+        ASSERT_TRUE(helper->ready());
+
+    // A window the guard put away, or one that went down with the window
+    // it belongs to (the window manager minimises a dialog with its owner).
+    const auto wasJudged = [&](WindowHandle handle) {
+        if (judged.contains(handle))
+            return true;
+        const QList<WindowInfo> windows = tracker->allWindows();
+        return std::any_of(windows.cbegin(), windows.cend(),
+                           [&](const WindowInfo& window) { return window.handle == handle && window.minimized; });
+    };
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const auto allJudged = [&] {
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            if (cases[i].judged && !wasJudged(helpers[i]->window(cases[i].role)))
+                return false;
+        return true;
+    };
+    // Two seconds on screen, then a tick or two; a loaded machine gets more.
+    EXPECT_TRUE(waitUntil(allJudged, 20000));
+    RecordProperty("all_judged_ms", static_cast<int>(sinceShown.elapsed()));
+    // A window opened now is judged two seconds and a tick later; by then the
+    // panel, up longer than any of them, would have been judged too.
+    Helper later({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
+    ASSERT_TRUE(later.ready());
+    EXPECT_TRUE(waitUntil([&] { return judged.contains(later.window()); }, 10000));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].arguments.join(u' ').toStdString());
+        // A starved machine may keep a short-lived window up longer than it meant to.
+        const bool shortLived = cases[i].arguments.size() == 4;
+        if (shortLived && helpers[i]->upFor().value_or(0) >= duration_cast<milliseconds>(WindowRule::settleTime).count())
+            continue;
+        EXPECT_EQ(wasJudged(helpers[i]->window(cases[i].role)), cases[i].judged);
+    }
+    QSet<WindowHandle> helperWindows{later.window()};
+    for (const auto& helper : helpers) {
+        helperWindows.insert(helper->window());
+        if (helper->hasWindow(QStringLiteral("dialog")))
+            helperWindows.insert(helper->window(QStringLiteral("dialog")));
+    }
+    for (const WindowHandle handle : judged)
+        EXPECT_TRUE(helperWindows.contains(handle)) << "a window of another program was judged: the panel";
     guard.stop();
 }
 

@@ -454,19 +454,65 @@ TEST_F(GuardFixture, TheShortestPassIsTheFirstGrantedOnATie)
     }
 }
 
-TEST_F(GuardFixture, AResumedSessionGivesTheAddonItsGraceMinute)
+// The add-on goes away and the front tab turns to something off the list:
+// the window shows it at once, so the window is the browser again from the
+// next tick, caught after the tentative seconds like any browser window.
+TEST_F(GuardFixture, WhenTheAddonGoesAwayItsBrowsersWindowsAreJudgedAsTheBrowserAtOnce)
 {
-    show(QStringLiteral("chrome"), QStringLiteral("Inbox - Google Chrome"));
-    Workspace restored = Workspace::restore({{"site:en.wikipedia.org", "Wikipedia"}}, 1, {});
-    guard->resumeLocked(restored, QStringLiteral("Matrices"), {{"site:en.wikipedia.org", goodReason}});
-    EXPECT_EQ(guard->phase(), GuardPhase::locked);
-    EXPECT_EQ(guard->passesLeft(), 1);
-    EXPECT_EQ(idsAndTitles(guard->allowedItems()), QStringList{"site:en.wikipedia.org | Wikipedia"});
-    tick(59);
+    connectAddon();
+    const WindowHandle browser = show(QStringLiteral("chrome"), QStringLiteral("Tab 1 - Google Chrome"));
+    showTabs({tab(1, "https://en.wikipedia.org/wiki/Matrix", true)});
+    startLocked();
+    ASSERT_EQ(ids(guard->allowedItems()), QStringList{"site:en.wikipedia.org"});
+    tick(3);
     EXPECT_TRUE(questions.empty());
-    tick(7);  // a plain browser window now, tentative
+
+    disconnectAddon();
+    desktop.find(browser)->title = QStringLiteral("Netflix - Google Chrome");
+    const std::vector<Intruder> seen = guard->onScreen();
+    ASSERT_EQ(seen.size(), size_t(1));
+    EXPECT_EQ(seen[0].item.id(), QStringLiteral("app:chrome"));
+    EXPECT_EQ(seen[0].handle, browser);
+    EXPECT_TRUE(seen[0].tentative);
+    tick(6);
+    EXPECT_TRUE(questions.empty());
+    tick();
     ASSERT_EQ(questions.size(), size_t(1));
     EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome"));
+    EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{browser});
+}
+
+// After a restart the add-on needs a few seconds to come back; a browser
+// window waits the tentative seconds before it is asked about, so an add-on
+// back in time costs nothing and one that stays away costs no free minute.
+TEST_F(GuardFixture, AResumedSessionWaitsTheTentativeSecondsForTheAddon)
+{
+    for (const bool addonReturns : {true, false}) {
+        SCOPED_TRACE(addonReturns ? "the add-on comes back" : "the add-on stays away");
+        makeGuard();
+        questions.clear();
+        desktop.windows.clear();
+        show(QStringLiteral("chrome"), QStringLiteral("Tab 1 - Google Chrome"));
+        Workspace restored = Workspace::restore({{"site:en.wikipedia.org", "Wikipedia"}}, 1, {});
+        guard->resumeLocked(restored, QStringLiteral("Matrices"), {{"site:en.wikipedia.org", goodReason}});
+        EXPECT_EQ(guard->phase(), GuardPhase::locked);
+        EXPECT_EQ(guard->passesLeft(), 1);
+        EXPECT_EQ(idsAndTitles(guard->allowedItems()), QStringList{"site:en.wikipedia.org | Wikipedia"});
+        tick(5);
+        if (addonReturns) {
+            connectAddon();
+            showTabs({tab(1, "https://en.wikipedia.org/wiki/Matrix", true)});
+        }
+        tick(2);
+        if (addonReturns) {
+            EXPECT_TRUE(questions.empty());
+        } else {
+            ASSERT_EQ(questions.size(), size_t(1));
+            EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome"));
+        }
+        if (addonReturns)
+            disconnectAddon();
+    }
 }
 
 class ShortQuestionFixture : public GuardFixture {

@@ -33,7 +33,7 @@ public:
     explicit OpenWindow(const QString& windowTitle) : title(windowTitle)
     {
         _process.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
-                                                    QStringLiteral("300x100+100+100"), QStringLiteral("Reading notes")});
+                                                    QStringLiteral("300x200+100+100"), QStringLiteral("Reading notes")});
     }
     ~OpenWindow()
     {

@@ -16,7 +16,7 @@ public:
     {
         _process.start(QStringLiteral("xmessage"),
                        {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
-                        QStringLiteral("320x120+%1+%2").arg(position.x()).arg(position.y()),
+                        QStringLiteral("320x200+%1+%2").arg(position.x()).arg(position.y()),
                         QStringLiteral("Something else entirely")});
     }
     ForeignProgram(const QString& program, const QStringList& arguments)

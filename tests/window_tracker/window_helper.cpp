@@ -1,6 +1,7 @@
 // A program with windows of one kind, for the window tracker's tests:
-//   window_tracker_helper <kind> [title] [argument]
-// Kinds: normal, dock, utility, splash, desktop, skip-taskbar, strip (1 px
+//   window_tracker_helper <kind> [title] [argument] [lifetime]
+// Kinds: normal, dock, panel (a dock keeping the bottom edge of the screen),
+// utility, splash, desktop, skip-taskbar, strip (1 px
 // high), transient (a main window and a dialog for it, untitled unless the
 // argument gives the dialog's title), elsewhere (claims to run on another
 // machine with its parent's process number), claims-pid (claims to be the
@@ -8,7 +9,8 @@
 // (says it is hidden and iconic while it is shown), orphan (leaves its window
 // behind when it ends), override (a window the window manager leaves alone,
 // of the argument's size such as 1280x800, typed as a menu when the title
-// begins with "Menu").
+// begins with "Menu", and taken down again after the lifetime in
+// milliseconds when one is given, saying "gone <milliseconds it was up>").
 // Prints "<role> <window id>" per window once the window manager lists them
 // and they are shown, then "ready", and lives until its standard input closes.
 
@@ -19,10 +21,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +70,7 @@ int main(int argc, char** argv)
     const std::string kind = argc > 1 ? argv[1] : "normal";
     const std::string title = argc > 2 ? argv[2] : "";
     const std::string argument = argc > 3 ? argv[3] : "";
+    const int lifetimeMs = argc > 4 ? std::atoi(argv[4]) : 0;
     XSession x;
     if (!x.ok()) {
         std::fprintf(stderr, "window_tracker_helper: no X server\n");
@@ -73,9 +78,10 @@ int main(int argc, char** argv)
     }
 
     std::vector<Made> made;
+    std::chrono::steady_clock::time_point shown;
     if (kind == "transient") {
         const xcb_window_t main = makeWindow(x, title, 300, 200);
-        const xcb_window_t dialog = makeWindow(x, argument, 200, 100);
+        const xcb_window_t dialog = makeWindow(x, argument, 320, 240);
         setType(x, dialog, "DIALOG");
         x.setItems(dialog, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, {main});
         made = {{"main", main}, {"dialog", dialog}};
@@ -94,6 +100,7 @@ int main(int argc, char** argv)
             return 3;
         }
         made = {{"main", window}};
+        shown = std::chrono::steady_clock::now();
     } else {
         const xcb_window_t window = makeWindow(x, title, 300, kind == "strip" ? 1 : 200);
         if (kind == "dock" || kind == "utility" || kind == "splash" || kind == "desktop") {
@@ -101,6 +108,9 @@ int main(int argc, char** argv)
             for (char& c : type)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             setType(x, window, type);
+        } else if (kind == "panel") {
+            setType(x, window, "DOCK");
+            x.setItems(window, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL, {0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 299});
         } else if (kind == "skip-taskbar") {
             x.setItems(window, "_NET_WM_STATE", XCB_ATOM_ATOM, {x.atom("_NET_WM_STATE_SKIP_TASKBAR")});
         } else if (kind == "elsewhere") {
@@ -139,6 +149,14 @@ int main(int argc, char** argv)
     for (const Made& one : made)
         std::cout << one.role << ' ' << one.window << '\n';
     std::cout << "ready" << std::endl;
+    if (kind == "override" && lifetimeMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(lifetimeMs));
+        xcb_unmap_window(x.connection(), made.front().window);
+        // A round trip: the server has taken the window down.
+        std::free(xcb_get_input_focus_reply(x.connection(), xcb_get_input_focus(x.connection()), nullptr));
+        const auto up = std::chrono::steady_clock::now() - shown;
+        std::cout << "gone " << std::chrono::duration_cast<std::chrono::milliseconds>(up).count() << std::endl;
+    }
 
     if (kind == "orphan") {
         xcb_set_close_down_mode(x.connection(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);

@@ -1,20 +1,25 @@
 #include "services/monitor/window_tracker.h"
 
+#include "services/monitor/window_tracker_rule.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "window_tracker/helper_process.h"
 #include "window_tracker/x_session.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+
+using namespace std::chrono;
 
 namespace {
 
@@ -48,6 +53,14 @@ class WindowTrackerTest : public ::testing::Test {
     }
 
     bool listed(WindowHandle handle) { return find(_tracker->allWindows(), handle).has_value(); }
+    // Long enough for every window up now to have settled, on a loaded machine.
+    bool listedOnceSettled(WindowHandle handle) { return settled(handle).has_value(); }
+    std::optional<WindowInfo> settled(WindowHandle handle)
+    {
+        std::optional<WindowInfo> window;
+        waitUntil([&] { return (window = find(_tracker->allWindows(), handle)).has_value(); }, 10000);
+        return window;
+    }
 
     bool isFront(WindowHandle handle)
     {
@@ -73,7 +86,7 @@ TEST_F(WindowTrackerTest, ListsAWindowWithItsTrimmedTitleAndItsProgram)
     Helper helper({QStringLiteral("normal"), QStringLiteral("  Chapter 3 notes \t")});
     ASSERT_TRUE(helper.ready());
 
-    const std::optional<WindowInfo> window = find(_tracker->allWindows(), helper.window());
+    const std::optional<WindowInfo> window = settled(helper.window());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->title, QStringLiteral("Chapter 3 notes"));
     EXPECT_EQ(window->process, QStringLiteral("window_tracker_helper"));
@@ -93,24 +106,56 @@ TEST_F(WindowTrackerTest, FrontWindowIsReportedAndListedFirst)
          {std::pair{first.window(), second.window()}, {second.window(), first.window()}}) {
         _tracker->restore(front);
         ASSERT_TRUE(waitUntil([&] { return isFront(front); }));
-        const std::optional<WindowInfo> active = _tracker->getActiveWindow();
-        EXPECT_EQ(active, find(_tracker->allWindows(), front));
+        const std::optional<WindowInfo> listedFront = settled(front);
+        EXPECT_EQ(_tracker->getActiveWindow(), listedFront);
         EXPECT_TRUE(waitUntil([&] { return position(front) >= 0 && position(front) < position(behind); }))
             << "windows are listed front to back";
     }
 }
 
-TEST_F(WindowTrackerTest, DesktopInFrontGivesNoFrontWindow)
+// The desktop session's background and panels were there before the
+// program; a panel that keeps an edge of the screen is one whenever it came.
+TEST_F(WindowTrackerTest, TheDesktopsOwnWindowsAreNeitherInFrontNorListed)
 {
-    Helper desktop({QStringLiteral("desktop"), QStringLiteral("Desktop")});
-    ASSERT_TRUE(desktop.ready());
-    const xcb_window_t window = static_cast<xcb_window_t>(desktop.window());
-    // What a click on the desktop does: the window manager makes it the active window.
-    _x.ask(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
-    ASSERT_TRUE(_x.waitFor([&] { return _x.items(_x.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{window}; }));
+    Helper background({QStringLiteral("desktop"), uniqueTitle(QStringLiteral("Desktop"))});
+    Helper dock({QStringLiteral("dock"), uniqueTitle(QStringLiteral("Dock"))});
+    ASSERT_TRUE(background.ready());
+    ASSERT_TRUE(dock.ready());
+    // The program starts after them: its process is this one's stand-in.
+    Helper program({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Program"))});
+    ASSERT_TRUE(program.ready());
+    const std::unique_ptr<WindowTracker> tracker = createWindowTracker(program.process().processId());
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) << "needs trayer";
+    QProcess panel;
+    panel.start(QStringLiteral("trayer"),
+                {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--widthtype"),
+                 QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("400"),
+                 QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"),
+                 QStringLiteral("200"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                 QStringLiteral("--SetPartialStrut"), QStringLiteral("true"), QStringLiteral("--expand"),
+                 QStringLiteral("false")});
+    xcb_window_t panelWindow = XCB_WINDOW_NONE;
+    ASSERT_TRUE(_x.waitFor([&] {
+        for (const uint32_t window : _x.items(_x.root(), "_NET_CLIENT_LIST"))
+            if (_x.items(window, "_NET_WM_PID") == std::vector<uint32_t>{static_cast<uint32_t>(panel.processId())} &&
+                !_x.items(window, "_NET_WM_STRUT_PARTIAL").empty() && _x.viewable(window))
+                panelWindow = window;
+        return panelWindow != XCB_WINDOW_NONE;
+    })) << "trayer never showed its panel";
 
-    EXPECT_EQ(_tracker->getActiveWindow(), std::nullopt);
-    EXPECT_FALSE(listed(window));
+    // What a click on the desktop does: the window manager makes it the active window.
+    const xcb_window_t desktop = static_cast<xcb_window_t>(background.window());
+    _x.ask(desktop, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+    ASSERT_TRUE(_x.waitFor([&] { return _x.items(_x.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{desktop}; }));
+    EXPECT_EQ(tracker->getActiveWindow(), std::nullopt);
+
+    ASSERT_TRUE(waitUntil([&] { return find(tracker->allWindows(), program.window()).has_value(); }, 10000));
+    const QList<WindowInfo> windows = tracker->allWindows();
+    EXPECT_FALSE(find(windows, background.window()));
+    EXPECT_FALSE(find(windows, dock.window()));
+    EXPECT_FALSE(find(windows, panelWindow));
+    panel.kill();
+    panel.waitForFinished(3000);
 }
 
 // When the front window closes and nothing takes its place, the window
@@ -144,13 +189,18 @@ TEST_F(WindowTrackerTest, MinimizedWindowIsListedAsMinimizedAndRestoreBringsItTo
     ASSERT_TRUE(waitUntil([&] { return !isFront(handle); })) << "a minimised window leaves the front";
 
     _tracker->restore(handle);
-    EXPECT_TRUE(waitUntil([&] {
-        const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
-        return window && !window->minimized && isFront(handle);
-    })) << "restored and in front";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
+            return window && !window->minimized && isFront(handle);
+        },
+        10000))
+        << "restored and in front";
 }
 
-TEST_F(WindowTrackerTest, LeavesOutWindowsThatAreNoWindowOfTheirOwn)
+// Whatever a window says of itself, it is listed once it has been up two
+// seconds at a usable size; only a sliver is not.
+TEST_F(WindowTrackerTest, WhatAWindowSaysOfItselfDoesNotKeepItOffTheList)
 {
     struct Case {
         QStringList arguments;
@@ -159,15 +209,16 @@ TEST_F(WindowTrackerTest, LeavesOutWindowsThatAreNoWindowOfTheirOwn)
     };
     const QString title = uniqueTitle(QStringLiteral("Kind"));
     const std::vector<Case> cases = {
-        {{QStringLiteral("dock"), title}, QStringLiteral("main"), false},
-        {{QStringLiteral("utility"), title}, QStringLiteral("main"), false},
-        {{QStringLiteral("splash"), title}, QStringLiteral("main"), false},
-        {{QStringLiteral("skip-taskbar"), title}, QStringLiteral("main"), false},
-        {{QStringLiteral("strip"), title}, QStringLiteral("main"), false},
-        {{QStringLiteral("transient"), title}, QStringLiteral("dialog"), false},
+        {{QStringLiteral("dock"), title}, QStringLiteral("main"), true},
+        {{QStringLiteral("desktop"), title}, QStringLiteral("main"), true},
+        {{QStringLiteral("utility"), title}, QStringLiteral("main"), true},
+        {{QStringLiteral("splash"), title}, QStringLiteral("main"), true},
+        {{QStringLiteral("skip-taskbar"), title}, QStringLiteral("main"), true},
+        {{QStringLiteral("transient"), title}, QStringLiteral("dialog"), true},
         {{QStringLiteral("transient"), title}, QStringLiteral("main"), true},
         {{QStringLiteral("transient"), title, QStringLiteral("Save changes?")}, QStringLiteral("dialog"), true},
         {{QStringLiteral("normal")}, QStringLiteral("main"), true},
+        {{QStringLiteral("strip"), title}, QStringLiteral("main"), false},
     };
     std::vector<std::unique_ptr<Helper>> helpers;
     for (const Case& one : cases)
@@ -175,6 +226,15 @@ TEST_F(WindowTrackerTest, LeavesOutWindowsThatAreNoWindowOfTheirOwn)
     for (const auto& helper : helpers)
         ASSERT_TRUE(helper->ready());
 
+    QElapsedTimer sinceFirstLook;
+    sinceFirstLook.start();
+    EXPECT_FALSE(listed(helpers.back()->window())) << "nothing is listed at its first sighting";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].listed) {
+            EXPECT_TRUE(listedOnceSettled(helpers[i]->window(cases[i].role)));
+        }
+    }
+    EXPECT_GE(sinceFirstLook.elapsed(), duration_cast<milliseconds>(WindowRule::settleTime).count());
     const QList<WindowInfo> windows = _tracker->allWindows();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].arguments.join(QLatin1Char(' ')).toStdString() + " / " + cases[i].role.toStdString());
@@ -191,13 +251,16 @@ TEST_F(WindowTrackerTest, WindowOnAnotherDesktopIsLeftOut)
     Helper helper({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Elsewhere"))});
     ASSERT_TRUE(helper.ready());
     const xcb_window_t window = static_cast<xcb_window_t>(helper.window());
-    ASSERT_TRUE(listed(window));
+    ASSERT_TRUE(listedOnceSettled(window));
 
     for (const auto& [desktop, shown] : {std::pair{1u, false}, {0xFFFFFFFFu, true}, {0u, true}}) {
         SCOPED_TRACE(desktop);
         _x.ask(window, "_NET_WM_DESKTOP", {desktop, 2, 0, 0, 0});
-        ASSERT_TRUE(_x.waitFor([&] { return _x.items(window, "_NET_WM_DESKTOP") == std::vector<uint32_t>{desktop}; }));
-        EXPECT_EQ(listed(window), shown);
+        ASSERT_TRUE(_x.waitFor([&] {
+            return _x.items(window, "_NET_WM_DESKTOP") == std::vector<uint32_t>{desktop} && _x.viewable(window) == shown;
+        }));
+        // Back on this desktop, it is on screen anew.
+        EXPECT_EQ(shown ? listedOnceSettled(window) : listed(window), shown);
     }
 }
 
@@ -205,7 +268,8 @@ TEST_F(WindowTrackerTest, ProgramThatDoesNotSayItsProcessIsStillKnown)
 {
     const QString title = uniqueTitle(QStringLiteral("Message"));
     QProcess message;
-    message.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("Time for a break?")});
+    message.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                                               QStringLiteral("320x200"), QStringLiteral("Time for a break?")});
     std::optional<WindowInfo> window;
     ASSERT_TRUE(waitUntil([&] { return (window = findTitled(_tracker->allWindows(), title)).has_value(); }, 15000));
 
@@ -222,7 +286,7 @@ TEST_F(WindowTrackerTest, ProcessNumberOfAnotherMachineIsNotTakenForALocalOne)
     Helper helper({QStringLiteral("elsewhere"), uniqueTitle(QStringLiteral("Remote"))});
     ASSERT_TRUE(helper.ready());
 
-    const std::optional<WindowInfo> window = find(_tracker->allWindows(), helper.window());
+    const std::optional<WindowInfo> window = settled(helper.window());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->path, helperPath()) << "the server knows which local process the window's client is";
 }
@@ -236,7 +300,7 @@ TEST_F(WindowTrackerTest, AWindowClaimingAnotherLocalProcessIsReportedWithItsTru
     ASSERT_EQ(_x.items(handle, "_NET_WM_PID"),
               std::vector<uint32_t>{static_cast<uint32_t>(QCoreApplication::applicationPid())});
 
-    const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
+    const std::optional<WindowInfo> window = settled(handle);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->path, helperPath());
     EXPECT_EQ(window->process, QStringLiteral("window_tracker_helper"));
@@ -250,42 +314,62 @@ TEST_F(WindowTrackerTest, AShownWindowClaimingToBeHiddenIsNotMinimised)
     ASSERT_EQ(_x.items(handle, "_NET_WM_STATE"), std::vector<uint32_t>{_x.atom("_NET_WM_STATE_HIDDEN")});
     ASSERT_TRUE(_x.viewable(handle));
 
-    const std::optional<WindowInfo> window = find(_tracker->allWindows(), handle);
+    const std::optional<WindowInfo> window = settled(handle);
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->minimized);
 }
 
-TEST_F(WindowTrackerTest, ALargeUnmanagedWindowIsListedInFrontAndMenusAndTooltipsAreNot)
+// Windows that bypass the window manager follow the same rule: a video or a
+// game that stays up is listed, and lies in front of every managed window; a
+// menu up for a moment, a tooltip and a one-pixel window are not, whatever
+// they are typed.
+TEST_F(WindowTrackerTest, AnUnmanagedWindowThatStaysUpIsListedInFrontAndMenusAndTooltipsAreNot)
 {
     Helper normal({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Notes"))});
     ASSERT_TRUE(normal.ready());
     ASSERT_TRUE(waitUntil([&] { return isFront(normal.window()); }));
-    Helper game({QStringLiteral("override"), uniqueTitle(QStringLiteral("Game")), QStringLiteral("1280x800")});
-    Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("1280x800")});
+    Helper video({QStringLiteral("override"), uniqueTitle(QStringLiteral("Video")), QStringLiteral("400x300")});
+    Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("1280x800"),
+                 QStringLiteral("300")});
     Helper tooltip({QStringLiteral("override"), uniqueTitle(QStringLiteral("Tip")), QStringLiteral("200x30")});
-    ASSERT_TRUE(game.ready());
+    Helper dot({QStringLiteral("override"), uniqueTitle(QStringLiteral("Dot")), QStringLiteral("1x1")});
+    ASSERT_TRUE(video.ready());
     ASSERT_TRUE(menu.ready());
     ASSERT_TRUE(tooltip.ready());
+    ASSERT_TRUE(dot.ready());
 
+    bool menuListed = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<WindowInfo> windows = _tracker->allWindows();
+            menuListed = menuListed || find(windows, menu.window());
+            return find(windows, video.window()).has_value() && find(windows, normal.window()).has_value();
+        },
+        10000));
+    // A starved machine may keep the menu up longer than it meant to.
+    const std::optional<qint64> menuUp = menu.upFor();
+    ASSERT_TRUE(menuUp);
+    if (*menuUp < duration_cast<milliseconds>(WindowRule::settleTime).count()) {
+        EXPECT_FALSE(menuListed) << "the menu was gone before it settled";
+    }
     const QList<WindowInfo> windows = _tracker->allWindows();
-    ASSERT_FALSE(windows.isEmpty());
-    EXPECT_EQ(windows.first().handle, game.window()) << "listed first, as it lies over every managed window";
+    EXPECT_EQ(windows.first().handle, video.window()) << "listed first, as it lies over every managed window";
     EXPECT_EQ(windows.first().process, QStringLiteral("window_tracker_helper"));
     EXPECT_FALSE(windows.first().minimized);
     EXPECT_FALSE(find(windows, menu.window()));
     EXPECT_FALSE(find(windows, tooltip.window()));
-    EXPECT_TRUE(find(windows, normal.window()));
-    EXPECT_TRUE(isFront(game.window()));
+    EXPECT_FALSE(find(windows, dot.window()));
+    EXPECT_TRUE(isFront(video.window()));
 
     // Only the window manager minimises, and it does not manage this one:
     // said once, and the window stays.
     LogCapture log;
-    _tracker->minimize(game.window());
-    _tracker->minimize(game.window());
+    _tracker->minimize(video.window());
+    _tracker->minimize(video.window());
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] cannot minimise window 0x")));
     EXPECT_TRUE(log.lines().first().contains(QStringLiteral("window_tracker_helper")));
-    EXPECT_TRUE(_x.viewable(static_cast<xcb_window_t>(game.window())));
+    EXPECT_TRUE(_x.viewable(static_cast<xcb_window_t>(video.window())));
 }
 
 TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
@@ -296,7 +380,7 @@ TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
     ASSERT_TRUE(waitUntil([&] { return helper.process().state() == QProcess::NotRunning; }));
     const xcb_window_t window = static_cast<xcb_window_t>(helper.window());
 
-    const std::optional<WindowInfo> seen = find(_tracker->allWindows(), window);
+    const std::optional<WindowInfo> seen = settled(window);
     _x.killClientOf(window);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->title, title);
@@ -315,14 +399,18 @@ TEST_F(WindowTrackerTest, WindowIdHandedToAnotherClientIsLearntAfresh)
         Helper before({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Before"))});
         ASSERT_TRUE(before.ready());
         reused = before.window();
-        ASSERT_TRUE(listed(reused));
+        ASSERT_TRUE(listedOnceSettled(reused));
     }
     ASSERT_TRUE(_x.waitFor([&] { return !_x.managed(static_cast<xcb_window_t>(reused)); }));
-    Helper after({QStringLiteral("dock"), uniqueTitle(QStringLiteral("After"))});
+    Helper after({QStringLiteral("panel"), uniqueTitle(QStringLiteral("After"))});
     ASSERT_TRUE(after.ready());
     ASSERT_EQ(after.window(), reused) << "the server did not reuse the id; nothing to check";
+    // Up as long as the panel: once it is listed, the panel would be too.
+    Helper later({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
+    ASSERT_TRUE(later.ready());
 
-    EXPECT_FALSE(listed(reused)) << "the new window is a dock";
+    ASSERT_TRUE(listedOnceSettled(later.window()));
+    EXPECT_FALSE(listed(reused)) << "the new window is a panel keeping an edge of the screen";
 }
 
 // Without an X server (no display at all, or Wayland without XWayland) the

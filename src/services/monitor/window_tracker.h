@@ -50,8 +50,11 @@ class WindowTracker {
     virtual void restore(WindowHandle handle) = 0;
 };
 
-// The tracker of the desktop system this program was built for.
-std::unique_ptr<WindowTracker> createWindowTracker();
+// The tracker of the desktop system this program was built for. Panels and
+// backgrounds whose process was running before the program started belong to
+// the desktop session; which process's start counts as the program's can be
+// named (by default this one's).
+std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess = std::nullopt);
 
 // Whether the tracker sees every program's windows on this desktop. False on
 // a Wayland session, where only programs running through XWayland have

@@ -1,5 +1,7 @@
 #include "services/monitor/window_tracker.h"
 
+#include "services/monitor/window_tracker_rule.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,7 +12,9 @@
 
 #include <dwmapi.h>
 
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -52,51 +56,53 @@ QString processPath(DWORD processId)
     return found ? QString::fromWCharArray(buffer, static_cast<qsizetype>(size)) : QString();
 }
 
-// Whether a person sees the window as a window of its own, tested in this
-// order: the desktop and hidden windows, click-through overlays, tool and
-// no-activate windows, untitled owned or caption-less windows, cloaked windows
-// (another virtual desktop, a suspended packaged app), and slivers.
-bool counts(HWND window, HWND shell)
+// When a process was started; none when it cannot be opened.
+std::optional<ULONGLONG> processStart(DWORD processId)
 {
-    if (window == shell || !IsWindowVisible(window))
-        return false;
-    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-    const bool appWindow = (exStyle & WS_EX_APPWINDOW) != 0;
-    if ((exStyle & WS_EX_TRANSPARENT) != 0 && (exStyle & WS_EX_LAYERED) != 0 && !appWindow)
-        return false;
-    if (!appWindow) {
-        if ((exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) != 0)
-            return false;
-        if (GetWindowTextLengthW(window) == 0 &&
-            (GetWindow(window, GW_OWNER) != nullptr || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == 0))
-            return false;
-    }
-    DWORD cloaked = 0;
-    DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
-    if (cloaked != 0)
-        return false;
-    if (!IsIconic(window)) {
-        RECT rect;
-        if (!GetWindowRect(window, &rect) || rect.right - rect.left < 2 || rect.bottom - rect.top < 2)
-            return false;
-    }
-    return true;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr)
+        return std::nullopt;
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    const BOOL known = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    if (!known)
+        return std::nullopt;
+    return (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+// Tool, no-activate and click-through windows are what taskbars, docks and
+// desktop widgets are made of, and also what a program hiding a window of
+// its own would choose. Whether the taskbar and such keep an edge of the
+// screen cannot be asked of the system, so only their start with the
+// desktop session tells them apart.
+bool claimsDesktopPart(LONG_PTR exStyle)
+{
+    const bool clickThrough = (exStyle & WS_EX_TRANSPARENT) != 0 && (exStyle & WS_EX_LAYERED) != 0;
+    return clickThrough || (exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) != 0;
 }
 
 class Win32WindowTracker final : public WindowTracker {
   public:
+    explicit Win32WindowTracker(DWORD programProcess) : _programStart(processStart(programProcess)) {}
+
+    // The system's choice of front window is judged at once, however small
+    // or new: only the desktop's own windows are not.
     std::optional<WindowInfo> getActiveWindow() override
     {
         HWND window = GetForegroundWindow();
-        if (window == nullptr || window == GetShellWindow())
+        if (window == nullptr || belongsToDesktop(_traits(window, GetShellWindow())))
             return std::nullopt;
         return _describe(window);
     }
 
     QList<WindowInfo> allWindows() override
     {
-        Enumeration enumeration{this, GetShellWindow(), {}};
+        Enumeration enumeration{this, GetShellWindow(), std::chrono::steady_clock::now(), {}};
         EnumWindows(&Win32WindowTracker::_visit, reinterpret_cast<LPARAM>(&enumeration));
+        _rule.endPass();
         return enumeration.windows;
     }
 
@@ -114,6 +120,7 @@ class Win32WindowTracker final : public WindowTracker {
     struct Enumeration {
         Win32WindowTracker* tracker;
         HWND shell;
+        WindowRule::Time now;
         QList<WindowInfo> windows;
     };
 
@@ -128,7 +135,7 @@ class Win32WindowTracker final : public WindowTracker {
     {
         auto* enumeration = reinterpret_cast<Enumeration*>(context);
         try {
-            if (counts(window, enumeration->shell))
+            if (enumeration->tracker->_counts(window, *enumeration))
                 enumeration->windows.append(enumeration->tracker->_describe(window));
         } catch (const std::exception&) {
         }
@@ -144,6 +151,38 @@ class Win32WindowTracker final : public WindowTracker {
             return FALSE;
         }
         return TRUE;
+    }
+
+    WindowTraits _traits(HWND window, HWND shell) const
+    {
+        WindowTraits traits;
+        traits.system = window == shell;
+        traits.minimized = IsIconic(window) != FALSE;
+        RECT rect;
+        if (!traits.minimized && GetWindowRect(window, &rect)) {
+            traits.width = rect.right - rect.left;
+            traits.height = rect.bottom - rect.top;
+        }
+        traits.claimsDesktopPart = claimsDesktopPart(GetWindowLongPtrW(window, GWL_EXSTYLE));
+        if (traits.claimsDesktopPart) {
+            const std::optional<ULONGLONG> started = processStart(processIdOf(window));
+            traits.startedBeforeProgram = started && _programStart && *started < *_programStart;
+        }
+        return traits;
+    }
+
+    // Hidden windows and windows on another virtual desktop (or of a
+    // suspended packaged app: cloaked) are not on screen; the others follow
+    // the rule every tracker shares.
+    bool _counts(HWND window, const Enumeration& enumeration)
+    {
+        if (!IsWindowVisible(window))
+            return false;
+        DWORD cloaked = 0;
+        DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+        if (cloaked != 0)
+            return false;
+        return _rule.listed(toHandle(window), _traits(window, enumeration.shell), enumeration.now);
     }
 
     WindowInfo _describe(HWND window)
@@ -192,13 +231,18 @@ class Win32WindowTracker final : public WindowTracker {
     }
 
     std::unordered_map<HWND, DWORD> _frameHostApps;
+    // When this program started, for telling the desktop session's taskbar
+    // and widgets from windows that only look like them.
+    const std::optional<ULONGLONG> _programStart;
+    WindowRule _rule;
 };
 
 } // namespace
 
-std::unique_ptr<WindowTracker> createWindowTracker()
+std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess)
 {
-    return std::make_unique<Win32WindowTracker>();
+    return std::make_unique<Win32WindowTracker>(
+        static_cast<DWORD>(programProcess.value_or(static_cast<qint64>(GetCurrentProcessId()))));
 }
 
 bool nativeWindowsWatchable(const QProcessEnvironment&)

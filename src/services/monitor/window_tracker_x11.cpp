@@ -1,6 +1,7 @@
 #include "services/monitor/window_tracker.h"
 
 #include "core/log.h"
+#include "services/monitor/window_tracker_rule.h"
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -9,6 +10,7 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QList>
 #include <QProcessEnvironment>
 
 #include <unistd.h>
@@ -30,10 +32,10 @@
 // then every window's requests sent together and their replies read in order.
 //
 // What a window says of itself is never what hides it from the guard: its
-// program is the one the X server knows for its client, and it is minimised
-// only when it is not viewable. Windows that bypass the window manager
-// (override-redirect) are seen too when they are large enough to be a
-// program's main window rather than one of its menus.
+// program is the one the X server knows for its client, it is minimised only
+// when it is not viewable, and whether it is listed at all follows the rule
+// every tracker shares (window_tracker_rule.h). Windows that bypass the
+// window manager (override-redirect) are seen the same way.
 
 namespace {
 
@@ -42,11 +44,10 @@ constexpr uint32_t titleLength = 1024;
 constexpr uint32_t listLength = 1 << 16;
 constexpr uint32_t typeLength = 32;
 constexpr uint32_t machineLength = 64;
+// _NET_WM_STRUT_PARTIAL has twelve cardinals; its first four are the plain strut.
+constexpr uint32_t strutLength = 12;
 // _NET_WM_DESKTOP of a window shown on every desktop.
 constexpr uint32_t onAllDesktops = 0xFFFFFFFF;
-// An unmanaged window covering at least this share of the screen is a
-// program's own window (a full-screen game), not a menu or a tooltip.
-constexpr uint64_t unmanagedShareDivisor = 8;
 
 struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -84,8 +85,6 @@ class Property {
         return values.front();
     }
 
-    bool holds(uint32_t item) const { return std::ranges::find(items(), item) != items().end(); }
-
     QByteArrayView text() const
     {
         if (!_reply || _reply->format != 8)
@@ -98,21 +97,14 @@ class Property {
     Reply<xcb_get_property_reply_t> _reply;
 };
 
-enum class WindowKind {
-    application,
-    desktop,
-    // Docks, panels, menus, tool palettes, splash screens, notifications and
-    // the like: parts of some program, never a window of its own to the user.
-    auxiliary,
-};
-
 // What cannot change while a window lives, learnt the first time it is seen.
 struct Identity {
     // The process of the window's X client as the server knew it then. A
     // different one later means the window id has been handed to a new client.
     uint32_t clientPid = 0;
-    WindowKind kind = WindowKind::application;
-    bool transient = false;
+    // Typed a dock or the desktop background.
+    bool claimsDesktopPart = false;
+    bool startedBeforeProgram = false;
     QString path;
     QString process;
 };
@@ -122,8 +114,8 @@ struct Appearance {
     QString title;
     // Not viewable: unmapped, or inside an unmapped frame.
     bool minimized = false;
-    bool skipTaskbar = false;
     std::optional<uint32_t> desktop;
+    bool reservesSpace = false;
     uint32_t width = 0;
     uint32_t height = 0;
 };
@@ -131,6 +123,18 @@ struct Appearance {
 struct Observation {
     Appearance appearance;
     const Identity* identity;
+
+    WindowTraits traits() const
+    {
+        WindowTraits traits;
+        traits.minimized = appearance.minimized;
+        traits.width = static_cast<int>(appearance.width);
+        traits.height = static_cast<int>(appearance.height);
+        traits.claimsDesktopPart = identity->claimsDesktopPart;
+        traits.reservesSpace = appearance.reservesSpace;
+        traits.startedBeforeProgram = identity->startedBeforeProgram;
+        return traits;
+    }
 };
 
 WindowInfo describe(xcb_window_t window, const Observation& seen)
@@ -147,26 +151,15 @@ struct Atoms {
     xcb_atom_t name = XCB_ATOM_NONE;
     xcb_atom_t pid = XCB_ATOM_NONE;
     xcb_atom_t desktop = XCB_ATOM_NONE;
-    xcb_atom_t state = XCB_ATOM_NONE;
-    xcb_atom_t stateSkipTaskbar = XCB_ATOM_NONE;
     xcb_atom_t windowType = XCB_ATOM_NONE;
     xcb_atom_t typeDesktop = XCB_ATOM_NONE;
-    xcb_atom_t typeNormal = XCB_ATOM_NONE;
-    xcb_atom_t typeDialog = XCB_ATOM_NONE;
-    std::array<xcb_atom_t, 11> auxiliaryTypes{};
+    xcb_atom_t typeDock = XCB_ATOM_NONE;
+    xcb_atom_t strut = XCB_ATOM_NONE;
+    xcb_atom_t strutPartial = XCB_ATOM_NONE;
 
-    WindowKind kindOf(std::span<const uint32_t> types) const
+    bool claimsDesktopPart(std::span<const uint32_t> types) const
     {
-        // Types come in order of preference; the first one known decides.
-        for (const uint32_t type : types) {
-            if (type == typeDesktop)
-                return WindowKind::desktop;
-            if (type == typeNormal || type == typeDialog)
-                return WindowKind::application;
-            if (std::ranges::find(auxiliaryTypes, type) != auxiliaryTypes.end())
-                return WindowKind::auxiliary;
-        }
-        return WindowKind::application;
+        return std::ranges::any_of(types, [this](uint32_t type) { return type == typeDesktop || type == typeDock; });
     }
 };
 
@@ -181,21 +174,12 @@ bool internAtoms(xcb_connection_t* connection, Atoms& atoms)
         {"_NET_WM_NAME", &atoms.name},
         {"_NET_WM_PID", &atoms.pid},
         {"_NET_WM_DESKTOP", &atoms.desktop},
-        {"_NET_WM_STATE", &atoms.state},
-        {"_NET_WM_STATE_SKIP_TASKBAR", &atoms.stateSkipTaskbar},
         {"_NET_WM_WINDOW_TYPE", &atoms.windowType},
         {"_NET_WM_WINDOW_TYPE_DESKTOP", &atoms.typeDesktop},
-        {"_NET_WM_WINDOW_TYPE_NORMAL", &atoms.typeNormal},
-        {"_NET_WM_WINDOW_TYPE_DIALOG", &atoms.typeDialog},
+        {"_NET_WM_WINDOW_TYPE_DOCK", &atoms.typeDock},
+        {"_NET_WM_STRUT", &atoms.strut},
+        {"_NET_WM_STRUT_PARTIAL", &atoms.strutPartial},
     };
-    constexpr std::array<const char*, 11> auxiliaryNames = {
-        "_NET_WM_WINDOW_TYPE_DOCK",       "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
-        "_NET_WM_WINDOW_TYPE_UTILITY",    "_NET_WM_WINDOW_TYPE_SPLASH",  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-        "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-        "_NET_WM_WINDOW_TYPE_COMBO",      "_NET_WM_WINDOW_TYPE_DND",
-    };
-    for (std::size_t i = 0; i < auxiliaryNames.size(); ++i)
-        wanted.emplace_back(auxiliaryNames[i], &atoms.auxiliaryTypes[i]);
 
     std::vector<xcb_intern_atom_cookie_t> cookies;
     cookies.reserve(wanted.size());
@@ -233,6 +217,31 @@ QString programPath(uint32_t pid)
     return path;
 }
 
+// When a process started, in clock ticks since the machine booted; none when
+// it has ended or cannot be read.
+std::optional<unsigned long long> processStart(uint32_t pid)
+{
+    if (pid == 0)
+        return std::nullopt;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // The command name, in parentheses, may hold spaces and parentheses of
+    // its own; the fields after it are plain numbers. The start time is the
+    // 22nd field, the 20th after the name.
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+    constexpr qsizetype startField = 19;
+    if (fields.size() <= startField)
+        return std::nullopt;
+    bool ok = false;
+    const unsigned long long start = fields[startField].toULongLong(&ok);
+    return ok ? std::optional(start) : std::nullopt;
+}
+
 QByteArray localHostName()
 {
     std::array<char, 256> name{};
@@ -252,7 +261,7 @@ bool isWaylandSession(const QProcessEnvironment& environment)
 
 class X11WindowTracker final : public WindowTracker {
   public:
-    X11WindowTracker();
+    explicit X11WindowTracker(uint32_t programProcess);
     ~X11WindowTracker() override;
     X11WindowTracker(const X11WindowTracker&) = delete;
     X11WindowTracker& operator=(const X11WindowTracker&) = delete;
@@ -267,16 +276,18 @@ class X11WindowTracker final : public WindowTracker {
         xcb_window_t window = XCB_WINDOW_NONE;
         xcb_get_property_cookie_t name{};
         xcb_get_property_cookie_t legacyName{};
-        xcb_get_property_cookie_t state{};
         xcb_get_property_cookie_t desktop{};
         xcb_get_window_attributes_cookie_t attributes{};
         xcb_get_geometry_cookie_t geometry{};
         // Sent only for a window not seen before.
         bool learning = false;
         xcb_get_property_cookie_t type{};
-        xcb_get_property_cookie_t transientFor{};
         xcb_get_property_cookie_t pid{};
         xcb_get_property_cookie_t machine{};
+        // Sent only for a window that is or may be typed a part of the desktop.
+        bool askedStruts = false;
+        xcb_get_property_cookie_t strut{};
+        xcb_get_property_cookie_t strutPartial{};
     };
 
     // The root's children with the window manager's owner and the screen's
@@ -284,7 +295,6 @@ class X11WindowTracker final : public WindowTracker {
     struct TreeRequests {
         xcb_query_tree_cookie_t children{};
         xcb_get_selection_owner_cookie_t manager{};
-        xcb_get_geometry_cookie_t screen{};
     };
 
     xcb_get_property_cookie_t _get(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t length);
@@ -296,8 +306,8 @@ class X11WindowTracker final : public WindowTracker {
     Requests _ask(xcb_window_t window);
     std::optional<Observation> _read(const Requests& requests);
     Identity _learn(const Requests& requests, bool exists);
-    bool _counts(const Observation& seen, std::optional<uint32_t> currentDesktop) const;
-    bool _countsUnmanaged(const Observation& seen) const;
+    bool _counts(xcb_window_t window, const Observation& seen, std::optional<uint32_t> currentDesktop,
+                 WindowRule::Time now);
     void _noteShownUnmanaged(std::vector<xcb_window_t> shown);
     void _sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data);
     void _finishCall();
@@ -313,7 +323,10 @@ class X11WindowTracker final : public WindowTracker {
     // Held by the window manager of this screen (ICCCM): its owner names the
     // manager's client, whose own windows (frames, menus) are no programs.
     xcb_atom_t _managerSelection = XCB_ATOM_NONE;
-    uint64_t _screenArea = 0;
+    // When this program started, for telling the desktop session's panels
+    // from windows that only say they are one.
+    std::optional<unsigned long long> _programStart;
+    WindowRule _rule;
     std::unordered_map<uint32_t, uint32_t> _clientPids;
     std::unordered_map<xcb_window_t, Identity> _identities;
     // The unmanaged windows shown in the last pass, and those among them
@@ -322,7 +335,8 @@ class X11WindowTracker final : public WindowTracker {
     std::vector<xcb_window_t> _reportedUnminimisable;
 };
 
-X11WindowTracker::X11WindowTracker() : _hostName(localHostName())
+X11WindowTracker::X11WindowTracker(uint32_t programProcess)
+    : _hostName(localHostName()), _programStart(processStart(programProcess))
 {
     int screenNumber = 0;
     _connection = xcb_connect(nullptr, &screenNumber);
@@ -399,19 +413,24 @@ std::optional<WindowInfo> X11WindowTracker::getActiveWindow()
     if (window != XCB_WINDOW_NONE && window != _root)
         activeRequests = _ask(window);
 
+    // The unmanaged window in front is one the last full pass listed: this
+    // look between passes does not start anyone's time on screen.
+    const WindowRule::Time now = std::chrono::steady_clock::now();
     std::optional<WindowInfo> front;
     std::vector<xcb_window_t> shown;
     for (const Requests& requests : pending) {
         const std::optional<Observation> seen = _read(requests);
-        if (seen && _countsUnmanaged(*seen)) {
+        if (seen && _rule.wouldList(requests.window, seen->traits(), now)) {
             shown.push_back(requests.window);
             if (!front)
                 front = describe(requests.window, *seen);
         }
     }
+    // The window manager's choice of front window is judged at once, however
+    // small or new: only the desktop's own windows are not.
     if (activeRequests) {
         const std::optional<Observation> seen = _read(*activeRequests);
-        if (!front && seen && seen->identity->kind != WindowKind::desktop)
+        if (!front && seen && !belongsToDesktop(seen->traits()))
             front = describe(window, *seen);
     }
     _noteShownUnmanaged(std::move(shown));
@@ -445,25 +464,23 @@ QList<WindowInfo> X11WindowTracker::allWindows()
     pending.reserve(unmanaged.size() + bottomUp.size());
     for (const xcb_window_t window : unmanaged)
         pending.push_back(_ask(window));
-    for (auto window = bottomUp.rbegin(); window != bottomUp.rend(); ++window) {
-        const auto known = _identities.find(*window);
-        if (known != _identities.end() && known->second.kind != WindowKind::application)
-            continue;
+    for (auto window = bottomUp.rbegin(); window != bottomUp.rend(); ++window)
         pending.push_back(_ask(*window));
-    }
+    const WindowRule::Time now = std::chrono::steady_clock::now();
     QList<WindowInfo> windows;
     std::vector<xcb_window_t> shown;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const std::optional<Observation> seen = _read(pending[i]);
-        if (!seen)
-            continue;
-        const bool isUnmanaged = i < unmanaged.size();
-        if (isUnmanaged ? !_countsUnmanaged(*seen) : !_counts(*seen, currentDesktop.first()))
+        // Only the window manager minimises: an unmanaged window no longer
+        // shown has been taken down since the tree was read.
+        const bool unmanagedGone = i < unmanaged.size() && seen && seen->appearance.minimized;
+        if (!seen || unmanagedGone || !_counts(pending[i].window, *seen, currentDesktop.first(), now))
             continue;
         windows.append(describe(pending[i].window, *seen));
-        if (isUnmanaged)
+        if (i < unmanaged.size())
             shown.push_back(pending[i].window);
     }
+    _rule.endPass();
     _noteShownUnmanaged(std::move(shown));
     _finishCall();
     return windows;
@@ -546,8 +563,7 @@ uint32_t X11WindowTracker::_clientPid(xcb_window_t window) const
 
 X11WindowTracker::TreeRequests X11WindowTracker::_askTree()
 {
-    return {xcb_query_tree(_connection, _root), xcb_get_selection_owner(_connection, _managerSelection),
-            xcb_get_geometry(_connection, _root)};
+    return {xcb_query_tree(_connection, _root), xcb_get_selection_owner(_connection, _managerSelection)};
 }
 
 // The viewable override-redirect children of the root, front to back, leaving
@@ -562,11 +578,6 @@ std::vector<xcb_window_t> X11WindowTracker::_readUnmanaged(const TreeRequests& r
     const Reply<xcb_get_selection_owner_reply_t> manager(
         xcb_get_selection_owner_reply(_connection, requests.manager, &error));
     std::free(error);
-    error = nullptr;
-    const Reply<xcb_get_geometry_reply_t> screen(xcb_get_geometry_reply(_connection, requests.screen, &error));
-    std::free(error);
-    if (screen)
-        _screenArea = uint64_t{screen->width} * screen->height;
     if (!tree)
         return {};
 
@@ -599,16 +610,21 @@ X11WindowTracker::Requests X11WindowTracker::_ask(xcb_window_t window)
     requests.window = window;
     requests.name = _get(window, _atoms.name, _atoms.utf8String, titleLength);
     requests.legacyName = _get(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLength);
-    requests.state = _get(window, _atoms.state, XCB_ATOM_ATOM, listLength);
     requests.desktop = _get(window, _atoms.desktop, XCB_ATOM_CARDINAL, 1);
     requests.attributes = xcb_get_window_attributes(_connection, window);
     requests.geometry = xcb_get_geometry(_connection, window);
-    requests.learning = !_identities.contains(window);
+    const auto known = _identities.find(window);
+    requests.learning = known == _identities.end();
     if (requests.learning) {
         requests.type = _get(window, _atoms.windowType, XCB_ATOM_ATOM, typeLength);
-        requests.transientFor = _get(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         requests.pid = _get(window, _atoms.pid, XCB_ATOM_CARDINAL, 1);
         requests.machine = _get(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, machineLength);
+    }
+    // A panel may set its struts after it is shown, so they are read every pass.
+    requests.askedStruts = requests.learning || known->second.claimsDesktopPart;
+    if (requests.askedStruts) {
+        requests.strut = _get(window, _atoms.strut, XCB_ATOM_CARDINAL, strutLength);
+        requests.strutPartial = _get(window, _atoms.strutPartial, XCB_ATOM_CARDINAL, strutLength);
     }
     return requests;
 }
@@ -628,8 +644,6 @@ std::optional<Observation> X11WindowTracker::_read(const Requests& requests)
         appearance.title = QString::fromLatin1(legacyName.text());
     appearance.title = appearance.title.trimmed();
 
-    const Property state(_connection, requests.state);
-    appearance.skipTaskbar = state.holds(_atoms.stateSkipTaskbar);
     appearance.desktop = Property(_connection, requests.desktop).first();
 
     // Whether the window is shown is the server's answer, not a property the
@@ -647,6 +661,16 @@ std::optional<Observation> X11WindowTracker::_read(const Requests& requests)
         appearance.width = geometry->width;
         appearance.height = geometry->height;
     }
+    if (requests.askedStruts) {
+        // Either form keeps an edge when any of its four edge widths is set.
+        const auto reserves = [](const Property& strut) {
+            return std::ranges::any_of(strut.items().first(std::min<std::size_t>(strut.items().size(), 4)),
+                                       [](uint32_t width) { return width != 0; });
+        };
+        const Property strut(_connection, requests.strut);
+        const Property strutPartial(_connection, requests.strutPartial);
+        appearance.reservesSpace = reserves(strut) || reserves(strutPartial);
+    }
 
     if (requests.learning) {
         Identity learnt = _learn(requests, geometry != nullptr);
@@ -663,9 +687,7 @@ Identity X11WindowTracker::_learn(const Requests& requests, bool exists)
 {
     Identity identity;
     identity.clientPid = _clientPid(requests.window);
-    identity.kind = _atoms.kindOf(Property(_connection, requests.type).items());
-    identity.transient =
-        Property(_connection, requests.transientFor).first().value_or(XCB_WINDOW_NONE) != XCB_WINDOW_NONE;
+    identity.claimsDesktopPart = _atoms.claimsDesktopPart(Property(_connection, requests.type).items());
     const Property pid(_connection, requests.pid);
     const Property machine(_connection, requests.machine);
     if (!exists)
@@ -683,35 +705,24 @@ Identity X11WindowTracker::_learn(const Requests& requests, bool exists)
     }
     identity.path = programPath(owner);
     identity.process = programFileName(identity.path, QLatin1Char('/'));
+    if (identity.claimsDesktopPart) {
+        const std::optional<unsigned long long> started = processStart(owner);
+        identity.startedBeforeProgram = started && _programStart && *started < *_programStart;
+    }
     return identity;
 }
 
-// The same test as on Windows, in the same order, in X terms: no desktop,
-// dock or tool-like windows, none kept off the taskbar, no untitled transient
-// dialogs, none on another virtual desktop, no slivers under 2 pixels.
-bool X11WindowTracker::_counts(const Observation& seen, std::optional<uint32_t> currentDesktop) const
+// The shared rule, once windows on another virtual desktop are left out. A
+// window there is not viewable: one that says it is elsewhere while it is
+// shown is judged like any other.
+bool X11WindowTracker::_counts(xcb_window_t window, const Observation& seen, std::optional<uint32_t> currentDesktop,
+                               WindowRule::Time now)
 {
     const Appearance& appearance = seen.appearance;
-    if (seen.identity->kind != WindowKind::application || appearance.skipTaskbar)
-        return false;
-    if (seen.identity->transient && appearance.title.isEmpty())
-        return false;
-    if (appearance.desktop && currentDesktop && *appearance.desktop != onAllDesktops &&
+    if (appearance.minimized && appearance.desktop && currentDesktop && *appearance.desktop != onAllDesktops &&
         *appearance.desktop != *currentDesktop)
         return false;
-    if (!appearance.minimized && (appearance.width < 2 || appearance.height < 2))
-        return false;
-    return true;
-}
-
-// Menus, drop-downs, tooltips and notifications bypass the window manager
-// too; they are typed as such, belong to another window, or are small.
-bool X11WindowTracker::_countsUnmanaged(const Observation& seen) const
-{
-    if (seen.identity->kind != WindowKind::application || seen.identity->transient)
-        return false;
-    const uint64_t area = uint64_t{seen.appearance.width} * seen.appearance.height;
-    return area * unmanagedShareDivisor >= _screenArea;
+    return _rule.listed(window, seen.traits(), now);
 }
 
 void X11WindowTracker::_noteShownUnmanaged(std::vector<xcb_window_t> shown)
@@ -755,9 +766,9 @@ void X11WindowTracker::_giveUp(const QString& why)
 
 } // namespace
 
-std::unique_ptr<WindowTracker> createWindowTracker()
+std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess)
 {
-    return std::make_unique<X11WindowTracker>();
+    return std::make_unique<X11WindowTracker>(static_cast<uint32_t>(programProcess.value_or(getpid())));
 }
 
 bool nativeWindowsWatchable(const QProcessEnvironment& environment)

@@ -227,14 +227,12 @@ const QSet<QString>& hostProcesses()
 
 WorkspaceGuard::WorkspaceGuard(ExtensionLink& link, const Clock& clock, GuardDesktop desktop,
                                milliseconds tickPeriod, milliseconds questionLimit, QObject* parent)
-    : QObject(parent), _link(link), _clock(clock), _ops(std::move(desktop)), _questionLimit(questionLimit),
-      _linkWasConnected(link.connected())
+    : QObject(parent), _link(link), _clock(clock), _ops(std::move(desktop)), _questionLimit(questionLimit)
 {
     _timer.setInterval(tickPeriod);
     // Minimising a window a whole tick late would leave it in view for two.
     _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, [this] { check(_clock.now()); });
-    _linkConnection = connect(&_link, &ExtensionLink::changed, this, &WorkspaceGuard::_onLinkChanged);
 }
 
 WorkspaceGuard::~WorkspaceGuard() = default;
@@ -259,24 +257,10 @@ GuardDesktop& WorkspaceGuard::_desktop()
 
 void WorkspaceGuard::dispose()
 {
-    disconnect(_linkConnection);
     _timer.stop();
 }
 
 // ---- add-on coverage ----
-
-void WorkspaceGuard::_onLinkChanged()
-{
-    const bool connected = _link.connected();
-    if (_linkWasConnected && !connected)
-        _linkLostAt = _clock.now();
-    _linkWasConnected = connected;
-}
-
-bool WorkspaceGuard::_addonLive(const QDateTime& now) const
-{
-    return _link.connected() || (_linkLostAt && between(*_linkLostAt, now) < linkGrace);
-}
 
 // The link speaks for the one browser its add-on runs in, as its hello names
 // it: Firefox's add-on covers Firefox alone, and a Chromium-family add-on
@@ -320,7 +304,7 @@ bool WorkspaceGuard::_matchesATab(const QString& proc, const QString& title) con
 
 WorkspaceGuard::Look WorkspaceGuard::_look(const QDateTime& now) const
 {
-    return Look{now, _addonLive(now), _wholeBrowserAllowed()};
+    return Look{now, _link.connected(), _wholeBrowserAllowed()};
 }
 
 std::vector<Intruder> WorkspaceGuard::_itemsFor(const WindowInfo& window, const Look& look) const
@@ -331,11 +315,11 @@ std::vector<Intruder> WorkspaceGuard::_itemsFor(const WindowInfo& window, const 
         return {Intruder{appItem(proc, window), std::nullopt, window.handle, false}};
     const QString& displayName = *browser;
 
-    if (look.addonLive && _addonCovers(proc) && !look.wholeBrowserAllowed) {
-        // The grace minute after a disconnect: the tabs are not known, so
-        // the window stands for nothing rather than for the whole browser.
-        if (!_link.connected())
-            return {};
+    // Only a connected add-on speaks for a window. While it is away, even for
+    // a moment, the window is judged as the browser it is: a window standing
+    // for nothing could show anything for as long as the add-on stays away.
+    // A reconnect within the tentative seconds costs nothing.
+    if (look.addonConnected && _addonCovers(proc) && !look.wholeBrowserAllowed) {
         if (isPrivateWindow(window.title)) {
             const WorkItem item(ItemKind::app, proc + QStringLiteral("~private"),
                                 displayName + QStringLiteral(" private window"), pathOf(window));
@@ -565,7 +549,6 @@ void WorkspaceGuard::resumeLocked(const Workspace& workspace, const QString& con
     _caughtKeys.clear();
     _intruders.clear();
     _firstSeen.clear();
-    _linkLostAt = _clock.now();
     _phase = GuardPhase::locked;
     _publish();
     _restartTimer();

@@ -83,9 +83,6 @@ public:
     // How long a question, close or pass end about an item stands.
     static constexpr std::chrono::seconds decisionStands{600};
     static constexpr int longestPassMinutes = 10;
-    // Covered browser windows give no candidates for this long after the
-    // add-on drops, so a reconnecting add-on does not cost the user a tab.
-    static constexpr std::chrono::seconds linkGrace{60};
 
     using AnswerDone = std::function<void(std::optional<PermissionAnswer>)>;
 
@@ -119,7 +116,7 @@ public:
     std::vector<Intruder> onScreen();
     // One tick: gathers while getting ready, guards while locked.
     void check(const QDateTime& now);
-    // Stops listening to the link and stops the timer.
+    // Stops the timer.
     void dispose();
 
     GuardPhase phase() const { return _phase; }
@@ -139,13 +136,11 @@ private:
     // What one look at the screen needs to know once, not per window.
     struct Look {
         QDateTime now;
-        bool addonLive = false;
+        bool addonConnected = false;
         bool wholeBrowserAllowed = false;
     };
 
     GuardDesktop& _desktop();
-    void _onLinkChanged();
-    bool _addonLive(const QDateTime& now) const;
     bool _addonCovers(const QString& proc) const;
     bool _wholeBrowserAllowed() const;
     bool _matchesATab(const QString& proc, const QString& title) const;
@@ -175,8 +170,6 @@ private:
     std::unique_ptr<WindowTracker> _tracker;
     const std::chrono::milliseconds _questionLimit;
     QTimer _timer;
-    QMetaObject::Connection _linkConnection;
-    bool _linkWasConnected = false;
 
     std::optional<Workspace> _workspace;
     // Changes whenever a session's list is replaced or dropped, so an answer
@@ -201,7 +194,6 @@ private:
     QHash<QString, QDateTime> _firstSeen;
     // Tabs closed because a dialog was open, until the add-on reports them gone.
     QSet<qint64> _heldBackTabs;
-    std::optional<QDateTime> _linkLostAt;
     // Each tab's item by address and title: the same tabs are read every
     // second, and reading an address is the dearest step of a tick.
     static constexpr qsizetype maxRememberedTabs = 4096;

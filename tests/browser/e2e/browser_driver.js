@@ -116,11 +116,28 @@ async function pair({ code, expect }) {
   return { state };
 }
 
-async function open({ title }) {
+// Pages of another site are served under the name "localhost".
+async function open({ title, host = '127.0.0.1' }) {
   const page = await browser.newPage();
-  const url = `http://127.0.0.1:${pages.address().port}/page?title=${encodeURIComponent(title)}`;
+  const url = `http://${host}:${pages.address().port}/page?title=${encodeURIComponent(title)}`;
   await page.goto(url);
   return { url };
+}
+
+// What a user does to turn the add-on off (or on) in Chromium's own
+// extensions page; the page's tab is closed again afterwards.
+async function setAddonEnabled({ enabled }) {
+  const page = await browser.newPage();
+  await page.goto(`chrome://extensions/?id=${new URL(extensionBase).host}`);
+  const toggle = page.locator('extensions-detail-view #enableToggle');
+  if ((await toggle.isChecked()) !== enabled) await toggle.click();
+  const deadline = Date.now() + 10000;
+  while ((await toggle.isChecked()) !== enabled) {
+    if (Date.now() > deadline) throw new Error(`the add-on could not be turned ${enabled ? 'on' : 'off'}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  await page.close();
+  return {};
 }
 
 async function isOpen({ url }) {
@@ -172,7 +189,7 @@ async function quit() {
   return {};
 }
 
-const commands = { launch, pair, open, isOpen, noticeText, visibleNotice, quit };
+const commands = { launch, pair, open, setAddonEnabled, isOpen, noticeText, visibleNotice, quit };
 
 const input = readline.createInterface({ input: process.stdin });
 let queue = Promise.resolve();
