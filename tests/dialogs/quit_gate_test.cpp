@@ -90,7 +90,7 @@ class OfferTexts : public DialogHost, public ::testing::WithParamInterface<Offer
 
 TEST_P(OfferTexts, ReadTheHalfOfTheTimeLeft)
 {
-    askBeforeQuitting(host.get(), GetParam().left, {}, QStringLiteral("Chemistry"), QString(), [](QuitDecision) {});
+    askBeforeQuitting(host.get(), GetParam().left, {}, QStringLiteral("Chemistry"), QString(), false, [](QuitDecision) {});
     QDialog* open = dialog(QStringLiteral("quitGate"));
     ASSERT_TRUE(open);
     type(open, words(25));

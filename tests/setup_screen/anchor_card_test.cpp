@@ -22,7 +22,7 @@ protected:
         world.clock.advanceSecs(-minutes * 60);
         const qint64 id = world.store.startSession(QStringLiteral("graphs"), QStringLiteral("[]"), minutes, QString());
         world.clock.advanceSecs(minutes * 60);
-        world.store.endSession(id, 0, true, 0, 0);
+        world.store.endSession(id, world.clock.now(), 0, true, 0, 0);
     }
 
     AnchorCard& card()
