@@ -1,4 +1,4 @@
-// The session's once-a-second path on the program's own clock: reading the
+// The session's once-a-second path on the program's own clocks: reading the
 // time, and one whole tick (a heartbeat to a real SQLite file every tenth).
 #include "core/clock.h"
 #include "data/settings.h"
@@ -16,6 +16,17 @@ static void ReadTheWallClock(benchmark::State& state)
         benchmark::DoNotOptimize(clock.now());
 }
 BENCHMARK(ReadTheWallClock)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What a tick reads now: the wall clock and the clock counted from boot.
+static void ReadBothClocks(benchmark::State& state)
+{
+    const Clock& clock = SystemClock::instance();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.now());
+        benchmark::DoNotOptimize(clock.sinceBootMs());
+    }
+}
+BENCHMARK(ReadBothClocks)->Repetitions(5)->ReportAggregatesOnly(true);
 
 static void OneTick(benchmark::State& state)
 {

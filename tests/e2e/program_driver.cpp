@@ -57,6 +57,7 @@ bool ProgramDriver::start()
     environment.insert(QStringLiteral("XDG_DATA_HOME"), _dataHome);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_dataHome).filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(_extraEnvironment);
     _process->setProcessEnvironment(environment);
     _process->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(_process.get(), &QProcess::readyRead, [this] { _printed += _process->readAll(); });

@@ -28,6 +28,8 @@ public:
     // A session clock that runs `factor` times as fast from now, for `clock`.
     static QString fasterClock(double factor);
 
+    // One more variable for the program's environment at the next start.
+    void addEnvironment(const QString& name, const QString& value) { _extraEnvironment.insert(name, value); }
     bool start();
     void kill();                 // SIGKILL, as a crash or a power cut would
     int waitForExit(int timeoutMs);
@@ -77,4 +79,5 @@ private:
     QByteArray _printed;
     QString _pairingCode;
     QString _problem;
+    QProcessEnvironment _extraEnvironment;
 };

@@ -96,4 +96,15 @@ TEST_F(AnchorCardTest, NothingDoneYetReadsZeroMinutes)
     EXPECT_EQ(find<QProgressBar>("anchorProgress")->value(), 0);
 }
 
+// A settings table edited by hand reads as the card would have written it.
+TEST(AnchorCardStored, AnOutOfRangeOrUnreadableAnchorReadsClampedOrTheDefault)
+{
+    for (auto [stored, shown] : {std::pair{"0", "30 min"}, std::pair{"100000", "12 h"}, std::pair{"abc", "3 h"}}) {
+        ScreenWorld world;
+        world.store.setSetting(QStringLiteral("anchor_minutes"), QString::fromLatin1(stored));
+        AnchorCard card(world.services.focusSession(), world.services.settings());
+        EXPECT_EQ(findChildNamed<QLabel>(card, "anchorValue")->text(), QString::fromUtf8(shown)) << stored;
+    }
+}
+
 } // namespace

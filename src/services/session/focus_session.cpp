@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -138,7 +138,8 @@ void FocusSession::lockIn()
     for (const QString& objective : _objectives)
         objectives.push_back(objective.toStdString());
     // Without its row a session could not come back after a crash: a store
-    // that refuses the row leaves the user on the ready screen, told why.
+    // that refuses the row leaves the user on the ready screen, and the
+    // console says why.
     try {
         _sessionId = _store.startSession(_what, toJsonText(objectives), _minutes, _why);
     } catch (const StoreError& error) {
