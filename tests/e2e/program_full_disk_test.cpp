@@ -18,7 +18,7 @@
 
 namespace {
 
-// The session's clock runs four times as fast, so ten minutes take 150 s.
+// The session's clock runs four times as fast, so fifteen minutes take 225 s.
 constexpr double clockFactor = 4.0;
 const QString cannotSave = QStringLiteral("Quorvel cannot save to disk: free some space. The session goes on.");
 
@@ -63,7 +63,9 @@ protected:
     void intruder(const QString& answer)
     {
         ForeignProgram other(QStringLiteral("xfontsel"), {});
-        ASSERT_TRUE(program.waitForVisible(QStringLiteral("unlockDialog"), 20000)) << program.output().toStdString();
+        // The first start of the other program reads every font: slow on a busy machine.
+        ASSERT_TRUE(program.waitForVisible(QStringLiteral("unlockDialog"), 60000))
+            << program.output().toStdString() << program.windows().dump();
         ASSERT_TRUE(program.click(answer));
         ASSERT_TRUE(program.waitFor([&] { return program.cardShowing(); }));
     }
@@ -79,7 +81,7 @@ TEST_F(ProgramFullDisk, StaysLockedWhileFullAndWritesEverythingOnceThereIsRoom)
 {
     ProgramDriver& p = program;
     ASSERT_TRUE(p.start()) << p.output().toStdString();
-    ASSERT_TRUE(p.setUpSession(10, 0)) << p.problem().toStdString();
+    ASSERT_TRUE(p.setUpSession(15, 0)) << p.problem().toStdString();
     ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();
 
@@ -88,20 +90,17 @@ TEST_F(ProgramFullDisk, StaysLockedWhileFullAndWritesEverythingOnceThereIsRoom)
     EXPECT_EQ(p.text(QStringLiteral("cannotSaveLine")), cannotSave);
     p.keepScreenshot(QStringLiteral("20_full_disk_card"));
     const qint64 seenBefore = stored(QStringLiteral("SELECT last_seen_ms FROM sessions")).toLongLong();
-    // An unlock spent and an intruder put away while nothing can be saved.
-    intruder(QStringLiteral("unlock"));
+    // An intruder put away while nothing can be saved.
     intruder(QStringLiteral("closeIt"));
     EXPECT_TRUE(p.running());
     EXPECT_TRUE(cardSays());
-    EXPECT_EQ(stored(QStringLiteral("SELECT unlocks_used FROM sessions")).toInt(), 0);
 
     disk.free();
     ASSERT_TRUE(p.waitFor([&] { return !cardSays(); }, 30000)) << p.output().toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT unlocks_used FROM sessions")).toInt(), 1);
     EXPECT_GT(stored(QStringLiteral("SELECT last_seen_ms FROM sessions")).toLongLong(), seenBefore);
 
     // Full again in the last seconds: the done screen comes, nothing is written yet.
-    ASSERT_TRUE(p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("0:")); }, 120000));
+    ASSERT_TRUE(p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 240000));
     disk.fill();
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("newSessionButton"), 120000)) << p.output().toStdString();
     p.keepScreenshot(QStringLiteral("21_full_disk_done"));

@@ -29,7 +29,7 @@ TEST(ProgramWallClock, AFastWallClockLeavesTheTimeLeftFallingAtTheRealRate)
     p.addEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAST_WALL_CLOCK));
     p.addEnvironment(QStringLiteral("QUORVEL_TEST_WALL_SPEED"), QStringLiteral("4"));
     ASSERT_TRUE(p.start()) << p.output().toStdString();
-    ASSERT_TRUE(p.setUpSession(2, 0)) << p.problem().toStdString();
+    ASSERT_TRUE(p.setUpSession(5, 0)) << p.problem().toStdString();
     ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();
 
