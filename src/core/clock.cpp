@@ -1,5 +1,7 @@
 #include "core/clock.h"
 
+#include "core/boot_clock.h"
+
 const SystemClock& SystemClock::instance()
 {
     static const SystemClock clock;
@@ -10,6 +12,16 @@ QDateTime ScaledClock::now() const
 {
     const qint64 real = QDateTime::currentMSecsSinceEpoch();
     return QDateTime::fromMSecsSinceEpoch(_originMs + qint64(double(real - _originMs) * _factor));
+}
+
+qint64 SystemClock::sinceBootMs() const
+{
+    return bootClockMs();
+}
+
+qint64 ScaledClock::sinceBootMs() const
+{
+    return qint64(double(bootClockMs()) * _factor);
 }
 
 std::optional<ScaledClock> ScaledClock::parse(const QString& text)

@@ -121,7 +121,7 @@ QString daySlug(const QDateTime& date)
            twoDigits(day.day());
 }
 
-void Journal::logSession(const QString& what, const QDateTime& end, SessionOutcome outcome, int plannedMinutes,
+bool Journal::logSession(const QString& what, const QDateTime& end, SessionOutcome outcome, int plannedMinutes,
                          const QDateTime& start) const
 {
     const QString subject = what.trimmed();
@@ -130,10 +130,10 @@ void Journal::logSession(const QString& what, const QDateTime& end, SessionOutco
                          (QString::number(plannedMinutes) + QStringLiteral(" min planned")).leftJustified(18) +
                          (QString::number(wholeMinutesBetween(start, end)) + QStringLiteral(" min done")).leftJustified(16) +
                          outcomeWord(outcome).leftJustified(10) + (subject.isEmpty() ? QStringLiteral("—") : subject);
-    _append(QString::fromLatin1(studyLogFile), line, start);
+    return _append(QString::fromLatin1(studyLogFile), line, start);
 }
 
-void Journal::logExcuse(const QDateTime& at, const QString& what, int minutesSat, int plannedMinutes,
+bool Journal::logExcuse(const QDateTime& at, const QString& what, int minutesSat, int plannedMinutes,
                         const QString& excuse, const QString& why) const
 {
     const QDate day = at.toLocalTime().date();
@@ -152,10 +152,10 @@ void Journal::logExcuse(const QDateTime& at, const QString& what, int minutesSat
         QStringLiteral("  What I said instead:"),
         QStringLiteral("    ") + said,
     };
-    _append(QString::fromLatin1(excusesFile), withoutTrailingSpace(lines.join(QLatin1Char('\n'))), std::nullopt);
+    return _append(QString::fromLatin1(excusesFile), withoutTrailingSpace(lines.join(QLatin1Char('\n'))), std::nullopt);
 }
 
-void Journal::signCertificate(const Certificate& certificate) const
+bool Journal::signCertificate(const Certificate& certificate) const
 {
     QStringList lines = {
         QStringLiteral("╔══════════════════════════════════════════════════════╗"),
@@ -176,15 +176,15 @@ void Journal::signCertificate(const Certificate& certificate) const
     lines << QStringLiteral("  Anchor met. Nothing to argue with.") << QString()
           << QString(35, QLatin1Char(' ')) + QStringLiteral("\\(•ᴗ•)/")
           << QString(33, QLatin1Char(' ')) + QStringLiteral("— signed, Nubbo");
-    _append(QString::fromLatin1(certificatesFile), withoutTrailingSpace(lines.join(QLatin1Char('\n'))),
+    return _append(QString::fromLatin1(certificatesFile), withoutTrailingSpace(lines.join(QLatin1Char('\n'))),
             std::nullopt);
 }
 
-void Journal::_append(const QString& fileName, const QString& entry, const std::optional<QDateTime>& dayOf) const
+bool Journal::_append(const QString& fileName, const QString& entry, const std::optional<QDateTime>& dayOf) const
 {
     if (!QDir().mkpath(_folder)) {
         reportFailure(fileName, QStringLiteral("cannot create the folder ") + QDir::toNativeSeparators(_folder));
-        return;
+        return false;
     }
     QFile file(QDir(_folder).filePath(fileName));
     const bool isNew = !file.exists() || file.size() == 0;
@@ -200,7 +200,7 @@ void Journal::_append(const QString& fileName, const QString& entry, const std::
         if (!isNew) {
             if (!file.open(QIODevice::ReadOnly)) {
                 reportFailure(fileName, file.errorString());
-                return;
+                return false;
             }
             present = hasLine(file.readAll(), heading.toUtf8());
             file.close();
@@ -215,8 +215,16 @@ void Journal::_append(const QString& fileName, const QString& entry, const std::
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         reportFailure(fileName, file.errorString());
-        return;
+        return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    const qint64 sizeBefore = file.size();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         reportFailure(fileName, file.errorString());
+        // A disk that filled half-way must not leave half an entry behind,
+        // which the entry written again later would follow.
+        file.close();
+        QFile::resize(file.fileName(), sizeBefore);
+        return false;
+    }
+    return true;
 }

@@ -16,8 +16,9 @@ QString hoursText(int minutes);
 QString daySlug(const QDateTime& date);
 
 // The three plain-text journals in the data folder. They are only ever
-// appended to, so a person can keep them open in an editor; a write that fails
-// loses that one entry and is logged, and never reaches the session.
+// appended to, so a person can keep them open in an editor. A write that fails
+// is logged, leaves the file as it was and answers false, so the caller can
+// try the same entry again later (a full disk); it never throws.
 class Journal {
 public:
     static constexpr auto studyLogFile = "study_log.txt";
@@ -29,16 +30,16 @@ public:
     const QString& folder() const { return _folder; }
 
     // One line under the heading of the day the session started.
-    void logSession(const QString& what, const QDateTime& end, SessionOutcome outcome, int plannedMinutes,
+    bool logSession(const QString& what, const QDateTime& end, SessionOutcome outcome, int plannedMinutes,
                     const QDateTime& start) const;
-    void logExcuse(const QDateTime& at, const QString& what, int minutesSat, int plannedMinutes,
+    bool logExcuse(const QDateTime& at, const QString& what, int minutesSat, int plannedMinutes,
                    const QString& excuse, const QString& why) const;
-    void signCertificate(const Certificate& certificate) const;
+    bool signCertificate(const Certificate& certificate) const;
 
 private:
     // Adds the file's header when it is new or empty, and dayOf's heading when
     // the file has none yet; an entry without a day is followed by an empty line.
-    void _append(const QString& fileName, const QString& entry, const std::optional<QDateTime>& dayOf) const;
+    bool _append(const QString& fileName, const QString& entry, const std::optional<QDateTime>& dayOf) const;
 
     QString _folder;
 };

@@ -1,5 +1,6 @@
 #include "data/settings.h"
 
+#include "core/log.h"
 #include "data/store.h"
 
 #include <algorithm>
@@ -30,18 +31,30 @@ int Settings::readInt(const QString& key, int fallback)
     return ok ? parsed : fallback;
 }
 
+int Settings::readInt(const QString& key, int fallback, int lowest, int highest)
+{
+    return std::clamp(readInt(key, fallback), lowest, highest);
+}
+
 QString Settings::readText(const QString& key)
 {
     return read(key).value_or(QString());
 }
 
-void Settings::set(const QString& key, const QString& value)
+bool Settings::set(const QString& key, const QString& value)
 {
+    try {
+        _store.setSetting(key, value);
+    } catch (const StoreError& error) {
+        logLine(QStringLiteral("[Settings] could not save ") + key + QStringLiteral(": ") +
+                QString::fromUtf8(error.what()));
+        return false;
+    }
     _cache.insert(key, value);
-    _store.setSetting(key, value);
+    return true;
 }
 
-void Settings::setAnchorMinutes(int minutes)
+bool Settings::setAnchorMinutes(int minutes)
 {
-    setInt(QStringLiteral("anchor_minutes"), std::clamp(minutes, minAnchorMinutes, maxAnchorMinutes));
+    return setInt(QStringLiteral("anchor_minutes"), std::clamp(minutes, minAnchorMinutes, maxAnchorMinutes));
 }

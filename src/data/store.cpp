@@ -320,11 +320,12 @@ void Store::saveObjectiveResults(qint64 id, const QString& resultsJson)
     _run(q);
 }
 
-void Store::endSession(qint64 id, qint64 absenceSeconds, bool finished, int phoneEvents, int unlocksUsed)
+void Store::endSession(qint64 id, const QDateTime& endedAt, qint64 absenceSeconds, bool finished, int phoneEvents,
+                       int unlocksUsed)
 {
     QSqlQuery& q = _prepared(QStringLiteral(
         "UPDATE sessions SET ended_ms = ?, finished = ?, unlocks_used = ?, phone_events = ?, absence_seconds = ? WHERE id = ?"));
-    q.addBindValue(_clock.nowMs());
+    q.addBindValue(endedAt.toMSecsSinceEpoch());
     q.addBindValue(finished ? 1 : 0);
     q.addBindValue(unlocksUsed);
     q.addBindValue(phoneEvents);

@@ -50,7 +50,9 @@ public:
     void saveWorkspace(qint64 id, const QString& allowedJson, const QString& keptJson,
                        const QString& pathsJson, int unlocksUsed);
     void saveObjectiveResults(qint64 id, const QString& resultsJson);
-    void endSession(qint64 id, qint64 absenceSeconds, bool finished, int phoneEvents, int unlocksUsed);
+    // `endedAt` is when the session ended, which a write delayed by a full disk keeps.
+    void endSession(qint64 id, const QDateTime& endedAt, qint64 absenceSeconds, bool finished, int phoneEvents,
+                    int unlocksUsed);
     std::vector<SessionRow> sessionsOn(const QDateTime& day);
     int minutesFocusedOn(const QDateTime& day);
 

@@ -49,6 +49,28 @@ TEST_F(SettingsTest, IntegersFallBackToTheirDefaultAndAnchorIsClamped)
     }
 }
 
+// Values put into the table by anything but the program read as the program
+// would have written them; what does not parse is the default.
+TEST_F(SettingsTest, BoundedIntegersAreClampedWhenRead)
+{
+    struct Case {
+        const char* key;
+        const char* stored;
+        int expected;
+    } cases[] = {
+        {"anchor_minutes", "0", 30},  {"anchor_minutes", "100000", 720}, {"anchor_minutes", "abc", 180},
+        {"last_minutes", "0", 5},     {"last_minutes", "100000", 240},   {"last_minutes", "abc", 50},
+        {"last_minutes", "-7", 5},
+    };
+    for (const Case& c : cases) {
+        store.setSetting(QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
+        Settings settings(store);
+        const int read = QLatin1String(c.key) == QLatin1String("anchor_minutes") ? settings.anchorMinutes()
+                                                                                 : settings.lastMinutes();
+        EXPECT_EQ(read, c.expected) << c.key << " = " << c.stored;
+    }
+}
+
 TEST_F(SettingsTest, CacheRemembersAbsenceAndWritesThrough)
 {
     Settings settings(store);

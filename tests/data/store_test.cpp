@@ -228,11 +228,11 @@ TEST_F(StoreTest, ASessionBelongsToTheDayItStarted)
     clock.set(QDateTime(QDate(2026, 12, 14), QTime(23, 50)));
     const qint64 late = store.startSession(QStringLiteral("late"), QStringLiteral("[]"), 50, QString());
     clock.advanceSecs(40 * 60);  // 00:30 the next day
-    store.endSession(late, 0, true, 0, 0);
+    store.endSession(late, clock.now(), 0, true, 0, 0);
     clock.set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
     const qint64 morning = store.startSession(QStringLiteral("morning"), QStringLiteral("[]"), 25, QString());
     clock.advanceSecs(25 * 60);
-    store.endSession(morning, 0, false, 0, 0);
+    store.endSession(morning, clock.now(), 0, false, 0, 0);
     const qint64 running = store.startSession(QStringLiteral("running"), QStringLiteral("[]"), 25, QString());
     Q_UNUSED(running);
     clock.advanceSecs(10 * 60);

@@ -40,12 +40,21 @@ const std::vector<Picture>& pictures()
         {"quit_gate", 380,
          [](QWidget* parent) {
              return new QuitGate(minutes(30), {QStringLiteral("Problems 1 to 10 done")}, QStringLiteral("Chemistry"),
-                                 QStringLiteral("the exam is on Friday"), parent);
+                                 QStringLiteral("the exam is on Friday"), false, parent);
          }},
         {"quit_gate_offer", 380,
          [](QWidget* parent) {
              auto* gate = new QuitGate(minutes(30), {QStringLiteral("Problems 1 to 10 done"), QStringLiteral("Notes")},
-                                       QStringLiteral("Chemistry"), QStringLiteral("the exam is on Friday"), parent);
+                                       QStringLiteral("Chemistry"), QStringLiteral("the exam is on Friday"), false, parent);
+             gate->findChild<QPlainTextEdit*>(QStringLiteral("reasonEditor"))
+                 ->setPlainText(QString(QStringLiteral("word ")).repeated(25));
+             gate->findChild<QPushButton*>(QStringLiteral("thatsTheReason"))->click();
+             return gate;
+         }},
+        {"quit_gate_offer_halved", 380,
+         [](QWidget* parent) {
+             auto* gate = new QuitGate(minutes(12), {QStringLiteral("Problems 1 to 10 done")}, QStringLiteral("Chemistry"),
+                                       QStringLiteral("the exam is on Friday"), true, parent);
              gate->findChild<QPlainTextEdit*>(QStringLiteral("reasonEditor"))
                  ->setPlainText(QString(QStringLiteral("word ")).repeated(25));
              gate->findChild<QPushButton*>(QStringLiteral("thatsTheReason"))->click();

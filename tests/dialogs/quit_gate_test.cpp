@@ -90,7 +90,7 @@ class OfferTexts : public DialogHost, public ::testing::WithParamInterface<Offer
 
 TEST_P(OfferTexts, ReadTheHalfOfTheTimeLeft)
 {
-    askBeforeQuitting(host.get(), GetParam().left, {}, QStringLiteral("Chemistry"), QString(), [](QuitDecision) {});
+    askBeforeQuitting(host.get(), GetParam().left, {}, QStringLiteral("Chemistry"), QString(), false, [](QuitDecision) {});
     QDialog* open = dialog(QStringLiteral("quitGate"));
     ASSERT_TRUE(open);
     type(open, words(25));
@@ -126,6 +126,41 @@ TEST_F(QuitGateFixture, HalfWithAHundredSecondsLeftLeavesSixty)
     EXPECT_EQ(leftSeconds(), 60);
     EXPECT_TRUE(session->halved());
     EXPECT_EQ(session->phase(), FocusPhase::locked);
+}
+
+// Halving is a one-time offer: a second visit to the gate says it was spent,
+// and the session goes down with the length its clock really ran.
+TEST_F(QuitGateFixture, HalvingIsOfferedOnceAndTheHalfIsWhatIsRecorded)
+{
+    lockIn(120);
+    tickSeconds(10 * 60);
+    leave();
+    explain();
+    QTest::mouseClick(button(QStringLiteral("halfItIs")), Qt::LeftButton);
+    ASSERT_TRUE(session->halved());
+    EXPECT_EQ(leftSeconds(), 55 * 60);
+    EXPECT_EQ(session->clockMinutes(), 65);
+
+    leave();
+    explain();
+    EXPECT_TRUE(button(QStringLiteral("halfItIs"))->isHidden());
+    EXPECT_FALSE(button(QStringLiteral("imDone"))->isHidden());
+    EXPECT_FALSE(button(QStringLiteral("keepGoing"))->isHidden());
+    EXPECT_EQ(gate()->windowTitle(), QStringLiteral("You already halved it."));
+    EXPECT_EQ(gate()->findChild<AgentSpeaking*>(QStringLiteral("agent"))->headline(),
+              QStringLiteral("You already halved it."));
+    QTest::mouseClick(button(QStringLiteral("keepGoing")), Qt::LeftButton);
+    EXPECT_EQ(ended, (std::vector<bool>{false, false}));
+    // Nor does the engine halve twice when asked directly.
+    session->halve();
+    EXPECT_EQ(leftSeconds(), 55 * 60);
+
+    tickSeconds(55 * 60);
+    ASSERT_EQ(session->phase(), FocusPhase::done);
+    EXPECT_EQ(column(QStringLiteral("finished")).toInt(), 1);
+    EXPECT_EQ(column(QStringLiteral("clock_minutes")).toInt(), 65);
+    EXPECT_EQ(settings.longestFinished(), 65);
+    EXPECT_EQ(session->focusedMinutes(), 65);
 }
 
 TEST_F(QuitGateFixture, HalfUnderAMinuteChangesNothing)

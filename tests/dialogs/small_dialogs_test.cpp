@@ -136,7 +136,7 @@ TEST_F(LongTexts, AreCutNotWidened)
     const WorkItem item(ItemKind::app, QStringLiteral("x"), endless);
     askAboutIntruder(host.get(), Intruder{item, std::nullopt, 3, false}, memory, 2, [](auto) {});
     askWhyItIsTheWork(host.get(), endless, [](auto) {});
-    askBeforeQuitting(host.get(), std::chrono::minutes(30), {endless, endless}, endless, endless, [](auto) {});
+    askBeforeQuitting(host.get(), std::chrono::minutes(30), {endless, endless}, endless, endless, false, [](auto) {});
     askObjectivesReached(host.get(), {}, {endless}, [](auto) {});
     showSessionObjectives(host.get(), {endless}, [] {});
 

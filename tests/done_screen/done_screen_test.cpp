@@ -104,10 +104,10 @@ TEST_F(DoneScreenTest, AHalvedSessionWithThreePhoneSightingsSaysSo)
     EXPECT_TRUE(shows(*screen, QStringLiteral("clockLine")));
     EXPECT_EQ(valueOf(*screen, QStringLiteral("clockLine")), QStringLiteral("cut in half partway through"));
     EXPECT_EQ(valueOf(*screen, QStringLiteral("phoneLine")), QStringLiteral("3×"));
-    // Half of the 39 minutes left after the first one, rounded down to whole minutes sat.
-    EXPECT_EQ(valueOf(*screen, QStringLiteral("focusedLine")), QStringLiteral("20 of 40 min"));
+    // The first minute and half of the 39 left: the length the clock ran, not the 40 planned.
+    EXPECT_EQ(valueOf(*screen, QStringLiteral("focusedLine")), QStringLiteral("20 of 20 min"));
     EXPECT_EQ(find<AgentSpeaking>(*screen, QStringLiteral("doneAgent"))->headline(),
-              QStringLiteral("You stopped early."));
+              QStringLiteral("You finished it."));
 }
 
 TEST_F(DoneScreenTest, TheCheckInIsAskedOnceAfterTheFirstFrameAndTheRowsFollowTheAnswers)

@@ -173,6 +173,7 @@ QProcessEnvironment ProgramDriver::_environment() const
     environment.insert(QStringLiteral("XDG_DATA_HOME"), _dataHome);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_dataHome).filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(_extraEnvironment);
     return environment;
 }
 

@@ -32,6 +32,8 @@ public:
     // A clock `aheadMs` ahead of the real one now (and running twice as fast).
     static QString clockAhead(qint64 aheadMs);
 
+    // One more variable for the program's environment at the next start.
+    void addEnvironment(const QString& name, const QString& value) { _extraEnvironment.insert(name, value); }
     bool start();
     void kill();                 // SIGKILL, as a crash or a power cut would
     int waitForExit(int timeoutMs);
@@ -110,4 +112,5 @@ private:
     std::unique_ptr<QLocalSocket> _control;
     QString _pairingCode;
     QString _problem;
+    QProcessEnvironment _extraEnvironment;
 };

@@ -76,12 +76,6 @@ TEST_F(SessionFixture, GapsUnderFiveSecondsAreIgnoredAndLongerOnesStandStill)
     EXPECT_EQ(leftSeconds(), before - 4);
     EXPECT_EQ(column(QStringLiteral("paused_seconds")).toInt(), 605);
     EXPECT_EQ(phone.published.back().first, before - 4);
-
-    // A wall clock that jumps back keeps the time left too.
-    clock.advanceSecs(-3600);
-    session->tick();
-    EXPECT_EQ(leftSeconds(), before - 4);
-    EXPECT_EQ(session->pausedTotal(), seconds(605));
 }
 
 TEST_F(SessionFixture, HeartbeatEveryTenTicks)

@@ -90,3 +90,44 @@ TEST_F(SessionFixture, AQuitSessionThatSatLongEnoughSignsTheCertificate)
     EXPECT_EQ(session->certificate()->lastWhat, QStringLiteral("Marathon"));
     EXPECT_TRUE(readFile(folder.file(QStringLiteral("certificates.txt"))).contains(QStringLiteral("Marathon")));
 }
+
+// An anchor put into the table by hand signs the certificate the program
+// would have: clamped into 30 … 720 minutes, or the default when unreadable.
+TEST_F(SessionFixture, TheCertificateReadsTheStoredAnchorClamped)
+{
+    struct Case {
+        const char* stored;
+        int anchor;
+        const char* line;
+    } cases[] = {{"0", 30, "  Anchor: 30 min of focus work."},
+                 {"100000", 720, "  Anchor: 12 h of focus work."},
+                 {"abc", 180, "  Anchor: 3 h of focus work."}};
+    for (const Case& c : cases) {
+        TempFolder day;
+        Store dayStore(clock);
+        dayStore.open(day.file(QStringLiteral("quorvel.db")));
+        dayStore.setSetting(QStringLiteral("anchor_minutes"), QString::fromLatin1(c.stored));
+        Settings daySettings(dayStore);
+        Journal dayJournal(day.path());
+        FocusSession daySession({.store = dayStore, .settings = daySettings, .clock = clock, .journal = &dayJournal});
+        // Earlier today, all but the last half hour of the anchor.
+        clock.set(QDateTime(clock.now().date(), QTime(0, 5)));
+        for (int banked = 0; banked < c.anchor - 30; banked += 240) {
+            const int length = std::min(240, c.anchor - 30 - banked);
+            const qint64 id = dayStore.startSession(QStringLiteral("earlier"), QStringLiteral("[]"), length, QString());
+            clock.advanceSecs(qint64(length) * 60);
+            dayStore.endSession(id, clock.now(), 0, true, 0, 0);
+        }
+        daySession.begin(std::nullopt, 30, {}, QStringLiteral("Latin"), QString());
+        daySession.lockIn();
+        for (int second = 0; second < 30 * 60 && daySession.phase() == FocusPhase::locked; ++second) {
+            clock.advanceSecs(1);
+            daySession.tick();
+        }
+        ASSERT_TRUE(daySession.certificate()) << c.stored;
+        EXPECT_EQ(daySession.certificate()->anchorMinutes, c.anchor) << c.stored;
+        QFile certificates(day.file(QString::fromLatin1(Journal::certificatesFile)));
+        ASSERT_TRUE(certificates.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(certificates.readAll()).contains(QString::fromUtf8(c.line))) << c.stored;
+    }
+}

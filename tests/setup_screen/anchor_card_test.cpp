@@ -22,7 +22,7 @@ protected:
         world.clock.advanceSecs(-minutes * 60);
         const qint64 id = world.store.startSession(QStringLiteral("graphs"), QStringLiteral("[]"), minutes, QString());
         world.clock.advanceSecs(minutes * 60);
-        world.store.endSession(id, 0, true, 0, 0);
+        world.store.endSession(id, world.clock.now(), 0, true, 0, 0);
     }
 
     AnchorCard& card()
@@ -94,6 +94,17 @@ TEST_F(AnchorCardTest, NothingDoneYetReadsZeroMinutes)
     EXPECT_EQ(find<QLabel>("anchorDoneLine")->text(),
               QStringLiteral("0 min done. Hit the anchor and Nubbo signs you a certificate."));
     EXPECT_EQ(find<QProgressBar>("anchorProgress")->value(), 0);
+}
+
+// A settings table edited by hand reads as the card would have written it.
+TEST(AnchorCardStored, AnOutOfRangeOrUnreadableAnchorReadsClampedOrTheDefault)
+{
+    for (auto [stored, shown] : {std::pair{"0", "30 min"}, std::pair{"100000", "12 h"}, std::pair{"abc", "3 h"}}) {
+        ScreenWorld world;
+        world.store.setSetting(QStringLiteral("anchor_minutes"), QString::fromLatin1(stored));
+        AnchorCard card(world.services.focusSession(), world.services.settings());
+        EXPECT_EQ(findChildNamed<QLabel>(card, "anchorValue")->text(), QString::fromUtf8(shown)) << stored;
+    }
 }
 
 } // namespace

@@ -149,6 +149,16 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     _warning->setAlignment(Qt::AlignCenter);
     column->addWidget(_warning);
 
+    _cannotSave = new QLabel(QString::fromUtf8(FocusSession::cannotSaveText), _card);
+    _cannotSave->setObjectName(QStringLiteral("cannotSaveLine"));
+    _cannotSave->setAccessibleName(_cannotSave->text());
+    _cannotSave->setAlignment(Qt::AlignCenter);
+    _cannotSave->setWordWrap(true);
+    setPixelFont(_cannotSave, 10, QFont::Normal);
+    setTextColor(_cannotSave, cc::color(cc::amber));
+    _cannotSave->hide();
+    column->addWidget(_cannotSave);
+
     _subject = new ElidedLabel(QString(), 2, _card);
     _subject->setObjectName(QStringLiteral("subject"));
     _subject->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -243,6 +253,7 @@ void CompanionScreen::refresh()
     } else {
         moved |= showIf(_warning, false);
     }
+    moved |= showIf(_cannotSave, _session.cannotSave());
 
     const QString what = _session.what().trimmed();
     const QString subject = what.isEmpty() ? QStringLiteral("—") : what;

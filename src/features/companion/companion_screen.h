@@ -68,6 +68,7 @@ private:
     QLabel* _timeLeft;
     QToolButton* _pausedLink;
     QLabel* _warning;
+    QLabel* _cannotSave;
     ElidedLabel* _subject;
     FreeTime* _freeTime;
     PhoneLine* _phoneLine;

@@ -80,8 +80,8 @@ QString QuitGate::halfButtonText(milliseconds left)
 }
 
 QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& what, const QString& why,
-                   QWidget* parent)
-    : SessionDialog(parent, gateWidth, Outside::staysOpen), _left(left),
+                   bool alreadyHalved, QWidget* parent)
+    : SessionDialog(parent, gateWidth, Outside::staysOpen), _left(left), _alreadyHalved(alreadyHalved),
       _agent(new AgentSpeaking(AgentMood::sad, QStringLiteral("Already?"),
                                QStringLiteral("Then tell me what happened, properly."), agentSize)),
       _reasonView(new QWidget), _offerView(new QWidget), _field(new ReasonField(wordsNeeded)), _reasonButton(nullptr)
@@ -140,10 +140,11 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
     connect(_reasonButton, &QPushButton::clicked, this, [this, keepGoing, done, half] {
         if (_field->words() < wordsNeeded)
             return;
-        keepGoing->hide();
         _reasonButton->hide();
         done->show();
-        half->show();
+        // Halving was spent: staying is the one thing left to offer.
+        keepGoing->setVisible(_alreadyHalved);
+        half->setVisible(!_alreadyHalved);
         _showOffer();
     });
     connect(done, &QPushButton::clicked, this, [this] { _close(QuitChoice::quit); });
@@ -197,8 +198,15 @@ void QuitGate::_onTyped()
 void QuitGate::_showOffer()
 {
     _offering = true;
-    setWindowTitle(QStringLiteral("Do half and we'll call it."));
-    _agent->say(AgentMood::cheering, QStringLiteral("Do half and we'll call it."), offerLine(_left));
+    if (_alreadyHalved) {
+        setWindowTitle(QStringLiteral("You already halved it."));
+        _agent->say(AgentMood::sad, QStringLiteral("You already halved it."),
+                    QStringLiteral("This session was cut in half once; there is no second half. Keep going, or it "
+                                   "goes down as an excuse."));
+    } else {
+        setWindowTitle(QStringLiteral("Do half and we'll call it."));
+        _agent->say(AgentMood::cheering, QStringLiteral("Do half and we'll call it."), offerLine(_left));
+    }
     _reasonView->hide();
     _offerView->show();
     findChild<QScrollArea*>(QStringLiteral("gateScroll"))->updateGeometry();

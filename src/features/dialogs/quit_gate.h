@@ -16,14 +16,15 @@ class ReasonField;
 
 // The way out of a locked session. First it reads the user's own subject and
 // reason back and wants an explanation of at least 25 words; then it offers
-// half the time left instead. Only "No, I'm done" there quits.
+// half the time left instead, once per session: a session already halved is
+// told so and can only go on or quit. Only "No, I'm done" there quits.
 class QuitGate : public SessionDialog {
     Q_OBJECT
   public:
     static constexpr int wordsNeeded = 25;
 
     QuitGate(std::chrono::milliseconds left, const QStringList& items, const QString& what, const QString& why,
-             QWidget* parent);
+             bool alreadyHalved, QWidget* parent);
 
     // Stay until the gate closed with a choice.
     QuitDecision answer() const { return _answer; }
@@ -40,6 +41,7 @@ class QuitGate : public SessionDialog {
     void _close(QuitChoice choice);
 
     const std::chrono::milliseconds _left;
+    const bool _alreadyHalved;
     AgentSpeaking* _agent;
     QWidget* _reasonView;
     QWidget* _offerView;

@@ -31,13 +31,13 @@ void showSessionObjectives(QWidget* parent, const QStringList& items, std::funct
 }
 
 void askBeforeQuitting(QWidget* parent, std::chrono::milliseconds left, const QStringList& items, const QString& what,
-                       const QString& why, std::function<void(QuitDecision)> done)
+                       const QString& why, bool alreadyHalved, std::function<void(QuitDecision)> done)
 {
     if (!parent) {
         done(QuitDecision{});
         return;
     }
-    openAnswering(new QuitGate(left, items, what, why, parent), std::move(done));
+    openAnswering(new QuitGate(left, items, what, why, alreadyHalved, parent), std::move(done));
 }
 
 void askObjectivesReached(QWidget* parent, const std::vector<bool>& current, const QStringList& items,
@@ -57,7 +57,8 @@ void leaveThroughQuitGate(QWidget* parent, FocusSession& session, std::function<
         return;
     }
     QPointer<FocusSession> watched(&session);
-    auto* gate = new QuitGate(session.left(), session.objectives(), session.what(), session.why(), parent);
+    auto* gate = new QuitGate(session.left(), session.objectives(), session.what(), session.why(), session.halved(),
+                              parent);
     // Whatever the user decides about a session that is no longer running
     // would act on the wrong thing: the gate goes away instead.
     QObject::connect(&session, &FocusSession::changed, gate, [gate, &session] {

@@ -28,7 +28,7 @@ void askPauseReason(QWidget* parent, std::function<void(std::optional<QString>)>
 void showSessionObjectives(QWidget* parent, const QStringList& items, std::function<void()> done);
 
 void askBeforeQuitting(QWidget* parent, std::chrono::milliseconds left, const QStringList& items, const QString& what,
-                       const QString& why, std::function<void(QuitDecision)> done);
+                       const QString& why, bool alreadyHalved, std::function<void(QuitDecision)> done);
 
 // One answer per item: the current answers padded with false, as saved.
 void askObjectivesReached(QWidget* parent, const std::vector<bool>& current, const QStringList& items,

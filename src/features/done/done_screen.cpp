@@ -175,8 +175,9 @@ void DoneScreen::_refresh()
 
     const QString subject = _session.what().trimmed();
     _on->setValue(subject.isEmpty() ? QStringLiteral("—") : subject);
+    // A halved session is measured against the half it ran, not the plan.
     _focused->setValue(QString::number(_session.focusedMinutes()) + QStringLiteral(" of ") +
-                       QString::number(_session.minutes()) + QStringLiteral(" min"));
+                       QString::number(_session.clockMinutes()) + QStringLiteral(" min"));
     _halved->setVisible(_session.halved());
     _unlocks->setValue(QString::number(_session.unlocksUsed()));
     _phone->setValue(QString::number(_session.phoneEvents()) + QStringLiteral("×"));

@@ -86,6 +86,15 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     _paused->setProperty("tone", QStringLiteral("amber"));
     page->addWidget(_paused);
 
+    _cannotSave = new QLabel(QString::fromUtf8(FocusSession::cannotSaveText), this);
+    _cannotSave->setObjectName(QStringLiteral("cannotSaveLine"));
+    _cannotSave->setAccessibleName(_cannotSave->text());
+    _cannotSave->setAlignment(Qt::AlignCenter);
+    _cannotSave->setWordWrap(true);
+    _cannotSave->setProperty("tone", QStringLiteral("amber"));
+    _cannotSave->hide();
+    page->addWidget(_cannotSave);
+
     auto* stats = new QHBoxLayout;
     stats->setSpacing(32);
     stats->addStretch(1);
@@ -154,6 +163,7 @@ void SessionScreen::refresh()
     }
     _progress->setValue(_session.progress());
 
+    _cannotSave->setVisible(_session.cannotSave());
     const bool paused = _session.paused();
     _paused->setVisible(paused);
     if (paused)

@@ -54,6 +54,7 @@ private:
     QLabel* _timeLeft;
     ThinBar* _progress;
     ElidedLabel* _paused;
+    QLabel* _cannotSave;
     SessionStat* _unlocks;
     SessionStat* _webcam;
     QPushButton* _pause;

@@ -1,6 +1,7 @@
 #include "services/session/focus_session.h"
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "data/day_plan.h"
 #include "data/finish_line_json.h"
 #include "data/journal.h"
@@ -12,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -22,6 +25,9 @@ constexpr int minMinutes = 5;
 constexpr int maxMinutes = 240;
 constexpr int maxObjectives = maxFinishLineItems;
 constexpr milliseconds standStillThreshold = seconds(5);
+// Past this, the wall clock against the boot clock between two readings is
+// someone setting the clock, not drift.
+constexpr milliseconds clockChangeThreshold = seconds(1);
 constexpr int heartbeatEvery = 10;
 constexpr int pausePublishEvery = 20;
 
@@ -48,6 +54,8 @@ FocusSession::FocusSession(Collaborators c, QObject* parent)
 {
     _ticker.setInterval(1000);
     connect(&_ticker, &QTimer::timeout, this, &FocusSession::tick);
+    _retry.setInterval(int(c.retryEvery.count()));
+    connect(&_retry, &QTimer::timeout, this, &FocusSession::retrySaving);
 }
 
 FocusSession::~FocusSession() = default;
@@ -97,15 +105,24 @@ void FocusSession::lockIn()
 {
     if (_phase != FocusPhase::gettingReady)
         return;
-    if (_guard)
-        _guard->lockIn();
-    const QDateTime now = _clock.now();
-    _startedAt = now;
-    _deadline = now.addSecs(qint64(_minutes) * 60);
     nlohmann::ordered_json objectives = nlohmann::ordered_json::array();
     for (const QString& objective : _objectives)
         objectives.push_back(objective.toStdString());
-    _sessionId = _store.startSession(_what, toJsonText(objectives), _minutes, _why);
+    // Without its row a session could not come back after a crash: a store
+    // that refuses the row leaves the user on the ready screen, and the
+    // console says why.
+    try {
+        _sessionId = _store.startSession(_what, toJsonText(objectives), _minutes, _why);
+    } catch (const StoreError& error) {
+        logLine(QStringLiteral("[Session] could not lock in, the store refused the session: ") +
+                QString::fromUtf8(error.what()));
+        return;
+    }
+    if (_guard)
+        _guard->lockIn();
+    const QDateTime now = _startReading();
+    _startedAt = now;
+    _deadline = now.addSecs(qint64(_minutes) * 60);
     _phase = FocusPhase::locked;
     _pausedTotal = milliseconds(0);
     _pausedAt.reset();
@@ -121,9 +138,55 @@ void FocusSession::lockIn()
     Q_EMIT changed();
 }
 
+QDateTime FocusSession::_startReading()
+{
+    const QDateTime wall = _clock.now();
+    _reading = ClockReading{wall, _clock.sinceBootMs()};
+    return wall;
+}
+
+QDateTime FocusSession::_readClocks()
+{
+    if (!_reading)
+        return _clock.now();
+    const QDateTime wall = _clock.now();
+    const qint64 sinceBoot = _clock.sinceBootMs();
+    const milliseconds change(_reading->wall.msecsTo(wall) - (sinceBoot - _reading->sinceBootMs));
+    _reading = ClockReading{wall, sinceBoot};
+    if (change != milliseconds(0) && _phase == FocusPhase::locked)
+        _followWallClock(change);
+    return wall;
+}
+
+QDateTime FocusSession::_sessionNow() const
+{
+    if (!_reading)
+        return _clock.now();
+    return _reading->wall.addMSecs(_clock.sinceBootMs() - _reading->sinceBootMs);
+}
+
+void FocusSession::_followWallClock(Duration change)
+{
+    // Every instant the session keeps moves with the wall clock, so nothing
+    // measured between them changes; the row's start stays where it was and
+    // the paused time takes up the difference.
+    for (std::optional<QDateTime>* instant : {&_deadline, &_pausedAt, &_watchFrom, &_awaySince, &_awayLastTick}) {
+        if (*instant)
+            **instant = (*instant)->addMSecs(change.count());
+    }
+    _pausedTotal += change;
+    // Drift and the moment between two readings go to the row with the next heartbeat.
+    if (std::chrono::abs(change) <= clockChangeThreshold)
+        return;
+    logLine(QStringLiteral("[Session] The computer's clock was set %1 by %2 s; the session's time left stays as it was.")
+                .arg(change > milliseconds(0) ? QStringLiteral("forward") : QStringLiteral("back"))
+                .arg(double(std::chrono::abs(change).count()) / 1000.0, 0, 'f', 1));
+    _saveTimer();
+}
+
 void FocusSession::_startTicking()
 {
-    _lastTick = _clock.now();
+    _lastTickBootMs = _reading ? _reading->sinceBootMs : _clock.sinceBootMs();
     _heartbeatTicks = 0;
     _ticker.start();
 }
@@ -132,6 +195,8 @@ void FocusSession::tick()
 {
     if (_phase != FocusPhase::locked)
         return;
+    // Also while paused, so a clock set during a pause moves the pause with it.
+    const QDateTime now = _readClocks();
     if (_pausedAt) {
         if (++_pauseTicks >= pausePublishEvery) {
             _pauseTicks = 0;
@@ -139,16 +204,16 @@ void FocusSession::tick()
         }
         return;
     }
-    const QDateTime now = _clock.now();
-    if (_lastTick)
-        _standStill(between(*_lastTick, now));
-    _lastTick = now;
+    // The gap between ticks is read off the boot clock, which runs on while
+    // the computer sleeps: a sleep is a gap, a clock set by hand is not.
+    const qint64 sinceBoot = _reading->sinceBootMs;
+    if (_lastTickBootMs)
+        _standStill(milliseconds(sinceBoot - *_lastTickBootMs));
+    _lastTickBootMs = sinceBoot;
     _checkAbsence(now);
     if (++_heartbeatTicks > heartbeatEvery - 1) {
         _heartbeatTicks = 0;
-        saveWorkspace();
-        if (_sessionId)
-            _store.heartbeat(*_sessionId, wholeSeconds(_pausedTotal));
+        _heartbeat();
     }
     if (_deadline && !(now < *_deadline)) {
         stop(true);
@@ -168,11 +233,28 @@ void FocusSession::_standStill(Duration gap)
     _saveTimer();
 }
 
+void FocusSession::_heartbeat()
+{
+    saveWorkspace();
+    if (!_sessionId)
+        return;
+    // Drift folded in since the timer was saved moved the deadline, which a
+    // plain heartbeat would leave behind in the row.
+    if (_deadline != _savedDeadline) {
+        _saveTimer();
+        return;
+    }
+    _writeRow([this] { _store.heartbeat(*_sessionId, wholeSeconds(_pausedTotal)); });
+}
+
 void FocusSession::_saveTimer()
 {
     if (!_sessionId || !_deadline)
         return;
-    _store.saveTimer(*_sessionId, _clockMinutes, *_deadline, _pauseReason, _pausedAt, wholeSeconds(_pausedTotal));
+    _writeRow([this] {
+        _store.saveTimer(*_sessionId, _clockMinutes, *_deadline, _pauseReason, _pausedAt, wholeSeconds(_pausedTotal));
+        _savedDeadline = _deadline;
+    });
 }
 
 void FocusSession::saveWorkspace()
@@ -180,8 +262,94 @@ void FocusSession::saveWorkspace()
     const Workspace* workspace = _guard ? _guard->workspace() : nullptr;
     if (!_sessionId || !workspace)
         return;
-    _store.saveWorkspace(*_sessionId, workspace->allowedJson(), encodeTextMap(_guard->kept()), workspace->pathsJson(),
-                         workspace->unlocksUsed());
+    _writeRow([this, workspace] {
+        _store.saveWorkspace(*_sessionId, workspace->allowedJson(), encodeTextMap(_guard->kept()),
+                             workspace->pathsJson(), workspace->unlocksUsed());
+    });
+}
+
+void FocusSession::_writeRow(const std::function<void()>& statement)
+{
+    // While the store refuses, the running row is written once, whole, when it takes writes again.
+    if (_cannotSave) {
+        _rowBehind = true;
+        return;
+    }
+    try {
+        statement();
+    } catch (const StoreError& error) {
+        _rowBehind = true;
+        _cannotSaveNow(QString::fromUtf8(error.what()));
+    }
+}
+
+void FocusSession::_write(PendingWrite write)
+{
+    _waiting.push_back(std::move(write));
+    if (!_cannotSave)
+        _writeWaiting();
+}
+
+bool FocusSession::_writeWaiting()
+{
+    // A write may queue one more behind it (the certificate after the anchor
+    // check); a deque keeps the running one in place meanwhile.
+    while (!_waiting.empty()) {
+        bool done = false;
+        QString why = QStringLiteral("a journal file could not be written");
+        try {
+            done = _waiting.front()();
+        } catch (const StoreError& error) {
+            why = QString::fromUtf8(error.what());
+        }
+        if (!done) {
+            _cannotSaveNow(why);
+            return false;
+        }
+        _waiting.pop_front();
+    }
+    return true;
+}
+
+void FocusSession::_cannotSaveNow(const QString& why)
+{
+    if (_cannotSave)
+        return;
+    _cannotSave = true;
+    logLine(QStringLiteral("[Session] could not save (%1); trying again every %2 s")
+                .arg(why)
+                .arg(double(_retry.interval()) / 1000.0));
+    _retry.start();
+    // Later, from the event loop: this may be the middle of a lock-in or a stop.
+    QMetaObject::invokeMethod(this, &FocusSession::changed, Qt::QueuedConnection);
+}
+
+void FocusSession::retrySaving()
+{
+    if (!_cannotSave)
+        return;
+    if (_rowBehind && _phase == FocusPhase::locked && _sessionId && _deadline) {
+        try {
+            _store.saveTimer(*_sessionId, _clockMinutes, *_deadline, _pauseReason, _pausedAt,
+                             wholeSeconds(_pausedTotal));
+            _savedDeadline = _deadline;
+            const Workspace* workspace = _guard ? _guard->workspace() : nullptr;
+            if (workspace) {
+                _store.saveWorkspace(*_sessionId, workspace->allowedJson(), encodeTextMap(_guard->kept()),
+                                     workspace->pathsJson(), workspace->unlocksUsed());
+            }
+        } catch (const StoreError&) {
+            return;
+        }
+    }
+    // After a stop the end's own write carries the row's last state.
+    _rowBehind = false;
+    if (!_writeWaiting())
+        return;
+    _cannotSave = false;
+    _retry.stop();
+    logLine(QStringLiteral("[Session] saving again; the store has caught up"));
+    Q_EMIT changed();
 }
 
 int FocusSession::_guardUnlocksUsed() const
@@ -258,7 +426,7 @@ void FocusSession::phoneGone()
 void FocusSession::pause(const QString& reason)
 {
     const QString trimmed = reason.trimmed();
-    const QDateTime now = _clock.now();
+    const QDateTime now = _readClocks();
     if (_phase != FocusPhase::locked || _pausedAt || trimmed.isEmpty() || !_deadline || !(now < *_deadline))
         return;
     _pausedAt = now;
@@ -281,7 +449,7 @@ void FocusSession::_finishPause(const QDateTime& now)
     if (length > milliseconds(0))
         _pausedTotal += length;
     _pausedAt.reset();
-    _lastTick = now;
+    _lastTickBootMs = _reading ? _reading->sinceBootMs : _clock.sinceBootMs();
     _watchFrom = now;
     _saveTimer();
 }
@@ -290,7 +458,7 @@ void FocusSession::resumeTimer()
 {
     if (_phase != FocusPhase::locked || !_pausedAt)
         return;
-    _finishPause(_clock.now());
+    _finishPause(_readClocks());
     _publish(left());
     if (_camera)
         _camera->replayPhone();
@@ -299,14 +467,16 @@ void FocusSession::resumeTimer()
 
 void FocusSession::halve()
 {
-    if (_phase != FocusPhase::locked || _pausedAt || !_deadline)
+    // Once per session: halving a halved clock again and again would turn a
+    // long session into a minute that still counts as finished.
+    if (_phase != FocusPhase::locked || _pausedAt || !_deadline || _halved)
         return;
+    const QDateTime now = _readClocks();
     const milliseconds current = left();
     const qint64 half = std::max<qint64>(std::llround(double(wholeSeconds(current)) / 2.0), 60);
     const milliseconds halfLeft = seconds(half);
     if (!(halfLeft < current))
         return;
-    const QDateTime now = _clock.now();
     _deadline = now.addMSecs(halfLeft.count());
     _halved = true;
     _publish(halfLeft);
@@ -330,7 +500,10 @@ void FocusSession::recordObjectiveResults(const std::vector<bool>& answers)
         nlohmann::ordered_json json = nlohmann::ordered_json::array();
         for (bool answer : results)
             json.push_back(answer);
-        _store.saveObjectiveResults(*_sessionId, toJsonText(json));
+        _write([this, id = *_sessionId, text = toJsonText(json)] {
+            _store.saveObjectiveResults(id, text);
+            return true;
+        });
     }
     Q_EMIT changed();
 }
@@ -344,31 +517,14 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
     }
     const std::optional<QDateTime> startedAt = _startedAt;
     _ticker.stop();
-    const QDateTime now = _clock.now();
+    const QDateTime now = _readClocks();
     _finishPause(now);
     _finished = finished;
     if (startedAt) {
         const qint64 sat = duration_cast<std::chrono::minutes>(between(*startedAt, now) - _pausedTotal).count();
         _focusedMinutes = int(std::clamp<qint64>(sat, 0, _focusLimit()));
     }
-    if (finished) {
-        _settings.setSessionsFinished(_settings.sessionsFinished() + 1);
-        _settings.setLastContext(_what);
-        if (_settings.longestFinished() < _minutes)
-            _settings.setLongestFinished(_minutes);
-        const QString block = _settings.activeBlockId();
-        if (!block.isEmpty())
-            DayPlan::load(_settings, _clock).markDone(block);
-    }
-    if (!_settings.activeBlockId().isEmpty())
-        _settings.setActiveBlockId(QString());
-    if (_sessionId) {
-        _store.heartbeat(*_sessionId, wholeSeconds(_pausedTotal));
-        _store.endSession(*_sessionId, wholeSeconds(_awayTotal), finished, _phoneEvents, _guardUnlocksUsed());
-    }
-    _writeLogs(excuse, finished, startedAt);
-    _countBanked();
-    _checkAnchor();
+    _queueEnd(excuse, finished, startedAt, now);
     if (_camera)
         _camera->stop();
     // Read before the guard forgets its list, so the done screen keeps the count.
@@ -396,45 +552,105 @@ QDate FocusSession::_countedDay() const
     return (ownDay ? *_startedAt : _clock.now()).toLocalTime().date();
 }
 
-void FocusSession::_countBanked()
+void FocusSession::_countBanked(const QDate& day)
 {
-    const QDate day = _countedDay();
     _bankedMinutes = _store.minutesFocusedOn(day.startOfDay());
     _bankedDay = day;
 }
 
-void FocusSession::_writeLogs(const std::optional<QString>& excuse, bool finished,
-                              const std::optional<QDateTime>& startedAt)
+void FocusSession::_queueEnd(const std::optional<QString>& excuse, bool finished,
+                             const std::optional<QDateTime>& startedAt, const QDateTime& now)
 {
-    if (!_journal || !startedAt)
-        return;
-    const QDateTime now = _clock.now();
-    const SessionOutcome outcome =
-        finished ? (_halved ? SessionOutcome::halved : SessionOutcome::finished) : SessionOutcome::quit;
-    _journal->logSession(_what, now, outcome, _minutes, *startedAt);
-    if (excuse && !excuse->trimmed().isEmpty()) {
-        const int sat = std::max(0, int(duration_cast<std::chrono::minutes>(between(*startedAt, now)).count()));
-        _journal->logExcuse(now, _what, sat, _minutes, *excuse, _why);
+    // Each write is one step that can be made again until the store takes it:
+    // a full disk delays the outcome, the journal and the certificate, in
+    // this order, and loses none of them. What they write is taken now, as
+    // the user may start the next session meanwhile.
+    const QString what = _what;
+    const QString block = _settings.activeBlockId();
+    if (finished) {
+        _write([this] { return _settings.setSessionsFinished(_settings.sessionsFinished() + 1); });
+        _write([this, what] { return _settings.setLastContext(what); });
+        // The length the clock really ran: a halved session is as long as its half.
+        _write([this, ran = _clockMinutes] {
+            return _settings.longestFinished() >= ran || _settings.setLongestFinished(ran);
+        });
+        if (!block.isEmpty()) {
+            _write([this, block] {
+                DayPlan::load(_settings, _clock).markDone(block);
+                const std::optional<PlanBlock> marked = DayPlan::load(_settings, _clock).byId(block);
+                return !marked || marked->done;
+            });
+        }
     }
+    if (!block.isEmpty())
+        _write([this, block] { return _settings.activeBlockId() != block || _settings.setActiveBlockId(QString()); });
+    if (_sessionId) {
+        const qint64 id = *_sessionId;
+        const qint64 paused = wholeSeconds(_pausedTotal);
+        const qint64 away = wholeSeconds(_awayTotal);
+        const int phoneEvents = _phoneEvents;
+        const int unlocks = _guardUnlocksUsed();
+        // Writes the running row refused are made good with the end.
+        const bool behind = std::exchange(_rowBehind, false);
+        const int clockMinutes = _clockMinutes;
+        const std::optional<QDateTime> deadline = _deadline;
+        const QString pauseReason = _pauseReason;
+        const Workspace* workspace = _guard ? _guard->workspace() : nullptr;
+        const std::optional<std::array<QString, 3>> lists =
+            workspace ? std::optional(std::array<QString, 3>{workspace->allowedJson(), encodeTextMap(_guard->kept()),
+                                                             workspace->pathsJson()})
+                      : std::nullopt;
+        _write([=, this] {
+            if (behind && deadline)
+                _store.saveTimer(id, clockMinutes, *deadline, pauseReason, std::nullopt, paused);
+            if (behind && lists)
+                _store.saveWorkspace(id, (*lists)[0], (*lists)[1], (*lists)[2], unlocks);
+            _store.heartbeat(id, paused);
+            _store.endSession(id, now, away, finished, phoneEvents, unlocks);
+            return true;
+        });
+    }
+    if (_journal && startedAt) {
+        const SessionOutcome outcome =
+            finished ? (_halved ? SessionOutcome::halved : SessionOutcome::finished) : SessionOutcome::quit;
+        _write([journal = _journal, what, now, outcome, minutes = _minutes, start = *startedAt] {
+            return journal->logSession(what, now, outcome, minutes, start);
+        });
+        if (excuse && !excuse->trimmed().isEmpty()) {
+            const int sat = std::max(0, int(duration_cast<std::chrono::minutes>(between(*startedAt, now)).count()));
+            _write([journal = _journal, now, what, sat, minutes = _minutes, text = *excuse, why = _why] {
+                return journal->logExcuse(now, what, sat, minutes, text, why);
+            });
+        }
+    }
+    // Counted once the row is closed, so this session is among the day's.
+    _write([this, day = _countedDay(), what, startedAt, id = _sessionId] {
+        _countBanked(day);
+        return _checkAnchor(day, what, startedAt, id);
+    });
 }
 
-void FocusSession::_checkAnchor()
+bool FocusSession::_checkAnchor(const QDate& day, const QString& what, const std::optional<QDateTime>& startedAt,
+                                std::optional<qint64> sessionId)
 {
     const int anchor = _settings.anchorMinutes();
     if (_bankedMinutes < anchor)
-        return;
-    const QDate day = _countedDay();
+        return true;
     const QDateTime now = _clock.now();
     // Dated on the day it is for: the moment of signing, unless the session
     // ran on past that day's midnight.
-    const QDateTime signedAt = now.toLocalTime().date() == day ? now : _startedAt.value_or(now);
-    Certificate certificate{signedAt, anchor, _bankedMinutes, int(_store.sessionsOn(signedAt).size()), _what};
+    const QDateTime signedAt = now.toLocalTime().date() == day ? now : startedAt.value_or(now);
+    Certificate certificate{signedAt, anchor, _bankedMinutes, int(_store.sessionsOn(signedAt).size()), what};
     if (_settings.lastCertificateDay() == certificate.slug())
-        return;
-    _settings.setLastCertificateDay(certificate.slug());
-    _certificate = certificate;
+        return true;
+    if (!_settings.setLastCertificateDay(certificate.slug()))
+        return false;
+    if (_sessionId == sessionId)
+        _certificate = certificate;
+    // Behind this step in the queue, which is running now: not through _write.
     if (_journal)
-        _journal->signCertificate(certificate);
+        _waiting.push_back([journal = _journal, certificate] { return journal->signCertificate(certificate); });
+    return true;
 }
 
 void FocusSession::reset()
@@ -443,6 +659,7 @@ void FocusSession::reset()
     _startedAt.reset();
     _deadline.reset();
     _sessionId.reset();
+    _reading.reset();
     Q_EMIT changed();
 }
 
@@ -466,8 +683,11 @@ void FocusSession::resume(const SessionRow& row)
     _phoneEvents = row.phoneEvents;
     _awayTotal = seconds(row.absenceSeconds);
     _pausedTotal = seconds(row.pausedSeconds);
+    _savedDeadline = _deadline;
+    // The row was written on the wall clock, the only one that outlives the program.
+    const QDateTime now = _startReading();
     if (!row.pauseStartedAt && row.lastSeenAt)
-        _standStill(between(*row.lastSeenAt, _clock.now()));
+        _standStill(between(*row.lastSeenAt, now));
     if (_guard) {
         const Workspace workspace = Workspace::restore(decodeTextMap(row.allowedJson), row.unlocksUsed,
                                                        decodeTextMap(row.pathsJson));
@@ -497,7 +717,7 @@ FocusSession::Duration FocusSession::left() const
 {
     if (!_deadline)
         return std::chrono::minutes(_minutes);
-    const QDateTime reference = _pausedAt.value_or(_clock.now());
+    const QDateTime reference = _pausedAt.value_or(_sessionNow());
     return std::max(between(reference, *_deadline), milliseconds(0));
 }
 
@@ -505,7 +725,7 @@ FocusSession::Duration FocusSession::elapsed() const
 {
     if (!_startedAt)
         return milliseconds(0);
-    const QDateTime reference = _pausedAt.value_or(_clock.now());
+    const QDateTime reference = _pausedAt.value_or(_sessionNow());
     return between(*_startedAt, reference) - _pausedTotal;
 }
 
@@ -528,8 +748,8 @@ int FocusSession::_focusLimit() const
 
 int FocusSession::minutesToday()
 {
-    if (_bankedDay != _countedDay())
-        _countBanked();
+    if (const QDate day = _countedDay(); _bankedDay != day)
+        _countBanked(day);
     if (_phase != FocusPhase::locked || !_startedAt)
         return _bankedMinutes;
     const qint64 sat = duration_cast<std::chrono::minutes>(elapsed()).count();

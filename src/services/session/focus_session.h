@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,7 +43,12 @@ public:
         Journal* journal = nullptr;
         // Shows a desktop notification; absent means none is shown.
         std::function<void(const QString&)> notify = {};
+        // How often writes the store refused are tried again.
+        std::chrono::milliseconds retryEvery = std::chrono::seconds(5);
     };
+
+    // Shown on the session screen and the companion card while the store refuses writes.
+    static constexpr auto cannotSaveText = "Quorvel cannot save to disk: free some space. The session goes on.";
 
     explicit FocusSession(Collaborators collaborators, QObject* parent = nullptr);
     ~FocusSession() override;
@@ -61,6 +67,8 @@ public:
     void reset();
     void resume(const SessionRow& row);
     void saveWorkspace();
+    // Writes what the store refused so far; the retry timer calls it.
+    void retrySaving();
     void phoneSeen();
     void phoneGone();
     void dispose();
@@ -96,6 +104,8 @@ public:
     int bankedMinutes() const { return _bankedMinutes; }
     // The certificate signed when this session ended, if it met the day's anchor.
     const std::optional<Certificate>& certificate() const { return _certificate; }
+    // The store refused a write that is still waiting to be tried again.
+    bool cannotSave() const { return _cannotSave; }
 
     Duration left() const;
     Duration elapsed() const;
@@ -108,8 +118,21 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // One reading of both clocks.
+    struct ClockReading {
+        QDateTime wall;
+        qint64 sinceBootMs;
+    };
+    // A write that may be refused: true once done.
+    using PendingWrite = std::function<bool()>;
+
+    QDateTime _startReading();
+    QDateTime _readClocks();
+    QDateTime _sessionNow() const;
+    void _followWallClock(Duration change);
     void _startTicking();
     void _standStill(Duration gap);
+    void _heartbeat();
     void _saveTimer();
     void _startCamera();
     void _checkAbsence(const QDateTime& now);
@@ -117,9 +140,18 @@ private:
     void _finishPause(const QDateTime& now);
     // The day whose minutes are banked: the session's own while it runs or is shown as done, else today.
     QDate _countedDay() const;
-    void _countBanked();
-    void _writeLogs(const std::optional<QString>& excuse, bool finished, const std::optional<QDateTime>& startedAt);
-    void _checkAnchor();
+    void _countBanked(const QDate& day);
+    void _queueEnd(const std::optional<QString>& excuse, bool finished, const std::optional<QDateTime>& startedAt,
+                   const QDateTime& now);
+    bool _checkAnchor(const QDate& day, const QString& what, const std::optional<QDateTime>& startedAt,
+                      std::optional<qint64> sessionId);
+    // Runs `write` now, or keeps it for later behind what already waits; a
+    // refused write turns on the message and the retry timer.
+    void _write(PendingWrite write);
+    // One write of the running row: skipped while the store refuses, then made good by retrySaving.
+    void _writeRow(const std::function<void()>& statement);
+    bool _writeWaiting();
+    void _cannotSaveNow(const QString& why);
     int _focusLimit() const;
     // The guard's count while it holds the list; afterwards the copy kept at stop.
     int _guardUnlocksUsed() const;
@@ -159,11 +191,24 @@ private:
     int _unlocksUsed = 0;
     int _focusedMinutes = 0;
     int _pauseTicks = 0;
-    std::optional<QDateTime> _lastTick;
+    // The boot clock at the previous tick.
+    std::optional<qint64> _lastTickBootMs;
+    // The clocks as last read while a session runs; the wall clock is trusted
+    // only to place the session, and how far it moves against the boot clock
+    // is folded into the deadline.
+    std::optional<ClockReading> _reading;
+    std::optional<QDateTime> _savedDeadline;
+    // Wall-clock time that was not session time: pauses, sleep, downtime and
+    // changes of the wall clock (negative when it was set back).
     Duration _pausedTotal{0};
     int _heartbeatTicks = 0;
     int _bankedMinutes = 0;
     std::optional<QDate> _bankedDay;
     std::optional<QDateTime> _watchFrom;
     std::optional<Certificate> _certificate;
+    bool _cannotSave = false;
+    // The running row's clock and list were refused: written in full once the store takes writes again.
+    bool _rowBehind = false;
+    std::deque<PendingWrite> _waiting;
+    QTimer _retry;
 };
