@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 class BlockComposer;
 class QLabel;
@@ -31,10 +32,15 @@ public:
 
 private:
     void _redraw();
+    // Tab runs top to bottom: the tray's chips in order, then the cards by start.
+    void _orderTabs();
+    // Keeps the keyboard on a block it just moved, or near where it was.
+    void _follow(const QString& blockId);
     void _confirmStart(const PlanBlock& block);
     void _start(const PlanBlock& block);
 
     ScreenContext _context;
+    std::optional<QString> _followed;
     ScheduleBoard* _board;
     QTimer _refresh;
     QLabel* _hours = nullptr;

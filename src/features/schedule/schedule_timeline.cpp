@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
 #include <set>
 
 ScheduleTimeline::ScheduleTimeline(ScheduleBoard& board, QWidget* parent) : QWidget(parent), _board(board)
@@ -64,7 +65,18 @@ void ScheduleTimeline::_syncCards()
             continue;
         }
         auto* card = new PlacedCard(block, this);
-        connect(card, &PlacedCard::tapped, this, [this, card] { emit cardTapped(card->block()); });
+        connect(card, &PlacedCard::tapped, this, [this, card] {
+            emit blockActed(card->block().id);
+            emit cardTapped(card->block());
+        });
+        connect(card, &PlacedCard::moveRequested, this, [this, card](int slots) {
+            emit blockActed(card->block().id);
+            _board.shift(card->block().id, slots);
+        });
+        connect(card, &PlacedCard::deleteRequested, this, [this, card] {
+            emit blockActed(card->block().id);
+            _board.unschedule(card->block().id);
+        });
         connect(card, &PlacedCard::dragStarted, this, [this, card] { _drag(card); });
         card->show();
         _cards.insert(block.id, card);
@@ -84,6 +96,14 @@ void ScheduleTimeline::_syncCards()
         it = _cards.erase(it);
     }
     _placeCards();
+}
+
+QList<PlacedCard*> ScheduleTimeline::cards() const
+{
+    QList<PlacedCard*> inOrder = _cards.values();
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const PlacedCard* a, const PlacedCard* b) { return a->block().start < b->block().start; });
+    return inOrder;
 }
 
 void ScheduleTimeline::_placeCards()

@@ -19,11 +19,15 @@ public:
 
     TimelineScene scene() const;
     PlacedCard* card(const QString& blockId) const { return _cards.value(blockId); }
+    // The cards from the earliest start on.
+    QList<PlacedCard*> cards() const;
 
 signals:
     void cardTapped(const PlanBlock& block);
     // A drag moved to `at`, so whatever shows the timeline can scroll there.
     void dragMovedTo(const QPoint& at);
+    // A key acted on the block, so the keyboard's focus should follow it.
+    void blockActed(const QString& blockId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

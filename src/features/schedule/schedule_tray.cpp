@@ -74,12 +74,33 @@ void ScheduleTray::_sync()
     _chips.clear();
     for (const PlanBlock& block : blocks) {
         auto* chip = new TrayChip(block, _flow->parentWidget());
-        connect(chip, &TrayChip::removeRequested, &_board, &ScheduleBoard::remove);
+        connect(chip, &TrayChip::removeRequested, this, [this](const QString& id) {
+            emit blockActed(id);
+            _board.remove(id);
+        });
+        connect(chip, &TrayChip::tapped, this, [this, id = block.id] {
+            emit blockActed(id);
+            _board.placeInFreeSlot(id);
+        });
+        connect(chip, &TrayChip::deleteRequested, this, [this, id = block.id] {
+            emit blockActed(id);
+            _board.remove(id);
+        });
         connect(chip, &TrayChip::dragStarted, this, [this, chip] { _drag(chip); });
         _flow->addWidget(chip);
         chip->show();
         _chips.insert(block.id, chip);
     }
+}
+
+QList<TrayChip*> ScheduleTray::chips() const
+{
+    QList<TrayChip*> inOrder;
+    for (int i = 0; i < _flow->count(); ++i) {
+        if (auto* chip = qobject_cast<TrayChip*>(_flow->itemAt(i)->widget()))
+            inOrder << chip;
+    }
+    return inOrder;
 }
 
 void ScheduleTray::_drag(TrayChip* chip)

@@ -8,15 +8,20 @@
 class TrayChip : public BlockGrip {
     Q_OBJECT
 public:
+    // What the keys do on a chip, for its tooltip and a screen reader.
+    static const QString trayChipKeys;
+
     TrayChip(const PlanBlock& block, QWidget* parent);
 
     const PlanBlock& block() const { return _block; }
+    QWidget* removeButton() const { return _remove; }
 
 signals:
     void removeRequested(const QString& blockId);
 
 private:
     PlanBlock _block;
+    QWidget* _remove = nullptr;
 };
 
 // "Title · 50m"

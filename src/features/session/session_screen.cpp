@@ -1,5 +1,6 @@
 #include "features/session/session_screen.h"
 
+#include "core/theme/tabular_figures.h"
 #include "app/service_container.h"
 #include "core/theme/app_theme.h"
 #include "data/settings.h"
@@ -72,6 +73,7 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     _timeLeft->setAlignment(Qt::AlignCenter);
     QFont clockFont = AppTheme::font(TextStyle::displayLarge);
     clockFont.setWeight(QFont::Light);
+    clockFont = withTabularFigures(clockFont);
     _timeLeft->setFont(clockFont);
     _timeLeft->setFixedHeight(QFontMetrics(clockFont).ascent() + 8);
     page->addWidget(_timeLeft);
