@@ -72,14 +72,15 @@ void CompanionWindow::_watchScreens()
 
 void CompanionWindow::_keepCardInside()
 {
-    if (!compact() || !_target || !_target->isVisible())
+    QWidget* window = _target.data();
+    if (!compact() || !window || !window->isVisible())
         return;
     const std::optional<QRect> area = _workArea();
     if (!area || area->isEmpty())
         return;
-    const QPoint at = keptInside(_target->pos(), *area);
-    if (at != _target->pos())
-        _target->move(at);
+    const QPoint at = keptInside(window->pos(), *area);
+    if (at != window->pos())
+        window->move(at);
 }
 
 void CompanionWindow::_notify()

@@ -3,6 +3,7 @@
 #include "app/app_values.h"
 #include "app/companion_window.h"
 #include "app/splash_screen.h"
+#include "features/widgets/reading_order.h"
 #include "services/session/focus_session.h"
 
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@ RootView::RootView(const ScreenContext& context, RootActions actions, const Cloc
         },
         clock, std::make_unique<TimerSplashDriver>(), this);
     layout->addWidget(_splash);
+    _splash->setFocus(Qt::OtherFocusReason);
     connect(&_context.values, &AppValues::startModeChanged, this, &RootView::_showScreen);
 }
 
@@ -73,5 +75,25 @@ void RootView::_showScreen()
     _screen = makeScreen(wanted, _context, _actions, this);
     layout()->addWidget(_screen);
     _screen->show();
+    orderTabsAsRead(window());
+    _focusScreen();
     emit screenChanged();
+}
+
+void RootView::_focusScreen()
+{
+    // The keyboard goes where the screen asked for it, else to its first stop:
+    // it must not stay behind on the screen that went.
+    QWidget* asked = _screen->focusWidget();
+    if (asked && asked->isVisible() && asked->isEnabled()) {
+        asked->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* next = _screen->nextInFocusChain(); next && next != _screen; next = next->nextInFocusChain()) {
+        if (_screen->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() &&
+            next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }

@@ -36,6 +36,7 @@ signals:
 
 private:
     void _showScreen();
+    void _focusScreen();
     ScreenId _screenFor() const;
 
     ScreenContext _context;

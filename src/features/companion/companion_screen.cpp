@@ -1,7 +1,7 @@
 #include "features/companion/companion_screen.h"
 
-#include "core/theme/tabular_figures.h"
 #include "app/service_container.h"
+#include "core/theme/tabular_figures.h"
 #include "data/settings.h"
 #include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"

@@ -10,6 +10,7 @@
 #include "features/widgets/keyed_name.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/phone_key_card.h"
+#include "features/widgets/reading_order.h"
 #include "features/widgets/work_item_list.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
@@ -191,6 +192,7 @@ void ReadyScreen::_showNotOnList(const QList<WorkItem>& items)
     for (QWidget* row : _notOnListRows.rows())
         height += row->sizeHint().height();
     _notOnListScroll->setFixedHeight(std::min(notOnListMaxHeight, height));
+    orderTabsAsRead(window());
 }
 
 void ReadyScreen::_argue(const WorkItem& item)

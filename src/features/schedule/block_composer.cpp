@@ -73,8 +73,3 @@ void BlockComposer::_add()
     emit addRequested(title, _minutes);
     _title->clear();
 }
-
-QWidget* BlockComposer::addButton() const
-{
-    return _addButton;
-}

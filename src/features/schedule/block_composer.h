@@ -16,8 +16,6 @@ public:
     BlockComposer(int minutes, QWidget* parent = nullptr);
 
     int minutes() const { return _minutes; }
-    // The composer's last stop for Tab; the tray's chips follow it.
-    QWidget* addButton() const;
 
 signals:
     void addRequested(const QString& title, int minutes);

@@ -49,12 +49,22 @@ void BlockGrip::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space: emit tapped(); break;
-    case Qt::Key_Up: emit moveRequested(-1); break;
-    case Qt::Key_Down: emit moveRequested(1); break;
+    case Qt::Key_Space:
+        emit tapped();
+        break;
+    case Qt::Key_Up:
+        emit moveRequested(-1);
+        break;
+    case Qt::Key_Down:
+        emit moveRequested(1);
+        break;
     case Qt::Key_Delete:
-    case Qt::Key_Backspace: emit deleteRequested(); break;
-    default: QFrame::keyPressEvent(event); return;
+    case Qt::Key_Backspace:
+        emit deleteRequested();
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
     }
     event->accept();
 }

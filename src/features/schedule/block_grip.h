@@ -18,7 +18,7 @@ public:
 signals:
     void dragStarted();
     void tapped();
-    void moveRequested(int slots);
+    void moveRequested(int steps);
     void deleteRequested();
 
 protected:

@@ -6,15 +6,16 @@
 #include "data/journal.h"
 #include "data/settings.h"
 #include "features/schedule/block_composer.h"
+#include "features/schedule/placed_card.h"
 #include "features/schedule/schedule_board.h"
 #include "features/schedule/schedule_footer.h"
 #include "features/schedule/schedule_icons.h"
 #include "features/schedule/schedule_timeline.h"
 #include "features/schedule/schedule_tray.h"
-#include "features/schedule/placed_card.h"
-#include "features/schedule/tray_chip.h"
 #include "features/schedule/start_block_dialog.h"
 #include "features/schedule/timeline_geometry.h"
+#include "features/schedule/tray_chip.h"
+#include "features/widgets/reading_order.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -132,21 +133,9 @@ void DayScheduleScreen::_redraw()
         _hours->style()->polish(_hours);
     }
     _footer->offer(_board->next());
-    _orderTabs();
+    orderTabsAsRead(this);
     if (_followed)
         _follow(*std::exchange(_followed, std::nullopt));
-}
-
-void DayScheduleScreen::_orderTabs()
-{
-    QList<QWidget*> chain{_composer->addButton()};
-    for (TrayChip* chip : _tray->chips())
-        chain << chip << chip->removeButton();
-    for (PlacedCard* card : _timeline->cards())
-        chain << card;
-    chain << _footer->button();
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void DayScheduleScreen::_follow(const QString& blockId)

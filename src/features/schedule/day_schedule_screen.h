@@ -32,8 +32,6 @@ public:
 
 private:
     void _redraw();
-    // Tab runs top to bottom: the tray's chips in order, then the cards by start.
-    void _orderTabs();
     // Keeps the keyboard on a block it just moved, or near where it was.
     void _follow(const QString& blockId);
     void _confirmStart(const PlanBlock& block);

@@ -3,8 +3,8 @@
 #include "features/schedule/timeline_painter.h"
 #include "features/widgets/keyed_name.h"
 
-const QString PlacedCard::placedCardKeys =
-    QStringLiteral("Enter: start or unplace it · Up and Down: half an hour earlier or later · Delete: back to the tray");
+const QString PlacedCard::placedCardKeys = QStringLiteral(
+    "Enter: start or unplace it · Up and Down: half an hour earlier or later · Delete: back to the tray");
 
 PlacedCard::PlacedCard(const PlanBlock& block, QWidget* parent) : BlockGrip(parent)
 {

@@ -98,12 +98,12 @@ bool ScheduleBoard::placeInFreeSlot(const QString& blockId)
     return false;
 }
 
-bool ScheduleBoard::shift(const QString& blockId, int slots)
+bool ScheduleBoard::shift(const QString& blockId, int steps)
 {
     const std::optional<PlanBlock> block = _plan.byId(blockId);
     if (!block || !block->placed())
         return false;
-    return drop(blockId, *block->start + slots * timeline::slotMinutes);
+    return drop(blockId, *block->start + steps * timeline::slotMinutes);
 }
 
 bool ScheduleBoard::takesBackToTray(const QString& blockId) const

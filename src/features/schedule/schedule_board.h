@@ -43,7 +43,7 @@ public:
     // From the keyboard, by the same rules as a drop: the first slot the
     // block fits in, or its own start moved by whole slots.
     bool placeInFreeSlot(const QString& blockId);
-    bool shift(const QString& blockId, int slots);
+    bool shift(const QString& blockId, int steps);
     // Only placed blocks may go back to the tray.
     bool takesBackToTray(const QString& blockId) const;
     bool dropOnTray(const QString& blockId);

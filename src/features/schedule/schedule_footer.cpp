@@ -61,8 +61,3 @@ void ScheduleFooter::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(QRect(0, 0, width(), 1), AppTheme::current().colors().outline);
 }
-
-QWidget* ScheduleFooter::button() const
-{
-    return _button;
-}

@@ -15,7 +15,6 @@ public:
     explicit ScheduleFooter(QWidget* parent = nullptr);
 
     void offer(const std::optional<PlanBlock>& next);
-    QWidget* button() const;
 
 signals:
     void startRequested(const PlanBlock& block);

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPointer>
 
-#include <algorithm>
 #include <set>
 
 ScheduleTimeline::ScheduleTimeline(ScheduleBoard& board, QWidget* parent) : QWidget(parent), _board(board)
@@ -69,9 +68,9 @@ void ScheduleTimeline::_syncCards()
             emit blockActed(card->block().id);
             emit cardTapped(card->block());
         });
-        connect(card, &PlacedCard::moveRequested, this, [this, card](int slots) {
+        connect(card, &PlacedCard::moveRequested, this, [this, card](int steps) {
             emit blockActed(card->block().id);
-            _board.shift(card->block().id, slots);
+            _board.shift(card->block().id, steps);
         });
         connect(card, &PlacedCard::deleteRequested, this, [this, card] {
             emit blockActed(card->block().id);
@@ -96,14 +95,6 @@ void ScheduleTimeline::_syncCards()
         it = _cards.erase(it);
     }
     _placeCards();
-}
-
-QList<PlacedCard*> ScheduleTimeline::cards() const
-{
-    QList<PlacedCard*> inOrder = _cards.values();
-    std::sort(inOrder.begin(), inOrder.end(),
-              [](const PlacedCard* a, const PlacedCard* b) { return a->block().start < b->block().start; });
-    return inOrder;
 }
 
 void ScheduleTimeline::_placeCards()

@@ -19,8 +19,6 @@ public:
 
     TimelineScene scene() const;
     PlacedCard* card(const QString& blockId) const { return _cards.value(blockId); }
-    // The cards from the earliest start on.
-    QList<PlacedCard*> cards() const;
 
 signals:
     void cardTapped(const PlanBlock& block);

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 constexpr int minimumTrayHeight = 52;
 constexpr qreal trayRadius = 12;
@@ -61,6 +63,13 @@ void ScheduleTray::_sync()
         return;
     _shown = shown;
 
+    // The chips are made anew: the keyboard stays with the block it was on.
+    std::optional<QString> focusedId;
+    const QWidget* held = window()->focusWidget();
+    for (TrayChip* chip : std::as_const(_chips)) {
+        if (held && (held == chip || chip->isAncestorOf(held)))
+            focusedId = chip->block().id;
+    }
     while (QLayoutItem* item = _flow->takeAt(0))
         delete item;
     for (TrayChip* chip : std::as_const(_chips)) {
@@ -91,6 +100,8 @@ void ScheduleTray::_sync()
         chip->show();
         _chips.insert(block.id, chip);
     }
+    if (focusedId && _chips.contains(*focusedId))
+        _chips.value(*focusedId)->setFocus(Qt::OtherFocusReason);
 }
 
 QList<TrayChip*> ScheduleTray::chips() const

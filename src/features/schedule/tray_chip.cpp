@@ -13,8 +13,8 @@ QString trayChipText(const PlanBlock& block)
     return block.title + QStringLiteral(" · ") + QString::number(block.minutes) + QStringLiteral("m");
 }
 
-const QString TrayChip::trayChipKeys = QStringLiteral(
-    "Enter: place it in the first free half hour · Delete: remove it · or drag it into the day");
+const QString TrayChip::trayChipKeys =
+    QStringLiteral("Enter: place it in the first free half hour · Delete: remove it · or drag it into the day");
 
 TrayChip::TrayChip(const PlanBlock& block, QWidget* parent) : BlockGrip(parent), _block(block)
 {
@@ -46,5 +46,4 @@ TrayChip::TrayChip(const PlanBlock& block, QWidget* parent) : BlockGrip(parent),
     remove->setCursor(Qt::ArrowCursor);
     connect(remove, &QToolButton::clicked, this, [this] { emit removeRequested(_block.id); });
     row->addWidget(remove);
-    _remove = remove;
 }

@@ -14,14 +14,12 @@ public:
     TrayChip(const PlanBlock& block, QWidget* parent);
 
     const PlanBlock& block() const { return _block; }
-    QWidget* removeButton() const { return _remove; }
 
 signals:
     void removeRequested(const QString& blockId);
 
 private:
     PlanBlock _block;
-    QWidget* _remove = nullptr;
 };
 
 // "Title · 50m"

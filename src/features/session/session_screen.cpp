@@ -1,8 +1,8 @@
 #include "features/session/session_screen.h"
 
-#include "core/theme/tabular_figures.h"
 #include "app/service_container.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tabular_figures.h"
 #include "data/settings.h"
 #include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"

@@ -225,14 +225,28 @@ void DurationDial::keyPressEvent(QKeyEvent* event)
     int value = _value;
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Down: value = below; break;
+    case Qt::Key_Down:
+        value = below;
+        break;
     case Qt::Key_Right:
-    case Qt::Key_Up: value = above; break;
-    case Qt::Key_PageDown: value = _value - pageStep; break;
-    case Qt::Key_PageUp: value = _value + pageStep; break;
-    case Qt::Key_Home: value = dialMin; break;
-    case Qt::Key_End: value = keyMax; break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+        value = above;
+        break;
+    case Qt::Key_PageDown:
+        value = _value - pageStep;
+        break;
+    case Qt::Key_PageUp:
+        value = _value + pageStep;
+        break;
+    case Qt::Key_Home:
+        value = dialMin;
+        break;
+    case Qt::Key_End:
+        value = keyMax;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
     chooseValue(std::clamp(value, dialMin, keyMax));

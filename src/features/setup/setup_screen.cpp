@@ -328,8 +328,12 @@ void SetupScreen::_goTo(Step step)
     _stepLabel->setText(QString::number(index + 1) + QStringLiteral(" of ") + QString::number(stepCount) +
                         QStringLiteral(" · ") + stepName(step));
     _stepLabel->setAccessibleName(_stepLabel->text());
-    _whatStep->setVisible(step == Step::what);
-    _anchorStep->setVisible(step == Step::anchor);
+    // The new step shows before the old one hides, so a keyboard on the old
+    // one moves on to the first control of the new one.
+    QWidget* shown = step == Step::what ? _whatStep : _anchorStep;
+    QWidget* hidden = step == Step::what ? _anchorStep : _whatStep;
+    shown->show();
+    hidden->hide();
     if (step == Step::what) {
         _extras->hide();
         _extrasButton->setIcon(lineIcon(LineIcon::expandMore, AppTheme::current().colors().primary));
