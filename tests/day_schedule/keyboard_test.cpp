@@ -26,6 +26,13 @@ protected:
         return screen;
     }
 
+    // The window manager gives the window back once a dialog has closed.
+    static void backTo(QWidget& screen)
+    {
+        screen.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+    }
+
     static void press(int key) { keyboard::press(key); }
     static bool tabTo(const QString& name) { return keyboard::tabTo(name); }
     static QString focused() { return keyboard::holderName(); }
@@ -77,6 +84,8 @@ TEST_F(ScheduleKeyboardTest, KeysAloneAddPlaceMoveUnplaceAndStartABlockByTheDrag
     ASSERT_NE(dialog, nullptr);
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    backTo(*screen);
+    EXPECT_EQ(focused(), QStringLiteral("placedCard:") + graphs.id) << "the keyboard is back on the card";
     EXPECT_EQ(stored(graphs.id)->start, 630);
     EXPECT_FALSE(values.pickedBlock());
 
@@ -89,7 +98,8 @@ TEST_F(ScheduleKeyboardTest, KeysAloneAddPlaceMoveUnplaceAndStartABlockByTheDrag
     EXPECT_FALSE(stored(graphs.id)->start);
 
     // And "Start", which Enter means.
-    ASSERT_TRUE(waitUntil([&] { return focused() == QStringLiteral("trayChip:") + graphs.id; }));
+    backTo(*screen);
+    ASSERT_EQ(focused(), QStringLiteral("trayChip:") + graphs.id) << "the keyboard followed the block to the tray";
     press(Qt::Key_Return);
     press(Qt::Key_Return);
     ASSERT_NE(QApplication::activeModalWidget(), nullptr);

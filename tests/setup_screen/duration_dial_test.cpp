@@ -135,6 +135,7 @@ TEST_F(DurationDialTest, KeysStepByFiveAndThirtyAndJumpToTheEndsReportingEachCha
         EXPECT_EQ(changes, QList<int>{c.to});
     }
     // At an end a key that would pass it reports nothing.
+    dial.setDialValue(DurationDial::keyMax);
     changes.clear();
     QTest::keyClick(&dial, Qt::Key_End);
     QTest::keyClick(&dial, Qt::Key_Right);

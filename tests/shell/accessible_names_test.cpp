@@ -6,6 +6,7 @@
 
 #include "app/app_values.h"
 #include "app/companion_window.h"
+#include "app/root_view.h"
 #include "data/day_plan.h"
 #include "data/settings.h"
 #include "features/schedule/placed_card.h"
@@ -155,94 +156,94 @@ TEST_F(EveryScreen, EachControlIsNamedOnceAndReachedByTab)
 {
     struct Case {
         const char* name;
-        std::function<QWidget*(EveryScreen&)> open;
+        std::function<QWidget*()> open;
     };
     const Case cases[] = {
-        {"start screen", [](EveryScreen& t) { return static_cast<QWidget*>(t.window.get()); }},
+        {"start screen", [this] { return static_cast<QWidget*>(window.get()); }},
         {"setup, first step with the extras open",
-         [](EveryScreen& t) {
-             t.app->values().setStartMode(StartMode::oneTask);
+         [this] {
+             app->values().setStartMode(StartMode::oneTask);
              QCoreApplication::processEvents();
-             t.window->findChild<QPushButton*>(QStringLiteral("extrasButton"))->click();
-             return static_cast<QWidget*>(t.window.get());
+             window->findChild<QPushButton*>(QStringLiteral("extrasButton"))->click();
+             return static_cast<QWidget*>(window.get());
          }},
         {"setup, the day's minimum",
-         [](EveryScreen& t) {
-             t.app->values().setStartMode(StartMode::oneTask);
+         [this] {
+             app->values().setStartMode(StartMode::oneTask);
              QCoreApplication::processEvents();
-             t.window->findChild<QLineEdit*>(QStringLiteral("whatField"))->setText(QStringLiteral("Graphs"));
-             t.window->findChild<QPushButton*>(QStringLiteral("nextButton"))->click();
-             return static_cast<QWidget*>(t.window.get());
+             window->findChild<QLineEdit*>(QStringLiteral("whatField"))->setText(QStringLiteral("Graphs"));
+             window->findChild<QPushButton*>(QStringLiteral("nextButton"))->click();
+             return static_cast<QWidget*>(window.get());
          }},
         {"day schedule",
-         [](EveryScreen& t) {
-             t.at(10, 20);
-             t.seedDay();
-             t.app->values().setStartMode(StartMode::daySchedule);
+         [this] {
+             at(10, 20);
+             seedDay();
+             app->values().setStartMode(StartMode::daySchedule);
              QCoreApplication::processEvents();
-             return static_cast<QWidget*>(t.window.get());
+             return static_cast<QWidget*>(window.get());
          }},
         {"the day schedule's start question",
-         [](EveryScreen& t) {
-             t.at(10, 20);
-             t.seedDay();
-             t.app->values().setStartMode(StartMode::daySchedule);
+         [this] {
+             at(10, 20);
+             seedDay();
+             app->values().setStartMode(StartMode::daySchedule);
              QCoreApplication::processEvents();
-             QWidget* card = t.window->findChild<PlacedCard*>();
+             QWidget* card = window->findChild<PlacedCard*>();
              card->setFocus();
              QTest::keyClick(card, Qt::Key_Return);
              return modal();
          }},
         {"ready screen",
-         [](EveryScreen& t) {
-             t.session().begin(std::nullopt, 50, {QStringLiteral("Chapter 4")}, QStringLiteral("Linear algebra"),
+         [this] {
+             session().begin(std::nullopt, 50, {QStringLiteral("Chapter 4")}, QStringLiteral("Linear algebra"),
                                QString());
-             t.guard().check(t.clock.now());
+             guard().check(clock.now());
              QCoreApplication::processEvents();
-             return static_cast<QWidget*>(t.window.get());
+             return static_cast<QWidget*>(window.get());
          }},
         {"companion card",
-         [](EveryScreen& t) {
-             t.lock();
-             return static_cast<QWidget*>(t.window.get());
+         [this] {
+             lock();
+             return static_cast<QWidget*>(window.get());
          }},
         {"session screen",
-         [](EveryScreen& t) {
-             t.lock();
-             t.companion().suspend();
+         [this] {
+             lock();
+             companion().suspend();
              QCoreApplication::processEvents();
-             return static_cast<QWidget*>(t.window.get());
+             return static_cast<QWidget*>(window.get());
          }},
         {"unlock question",
-         [](EveryScreen& t) {
-             t.lock();
-             t.showIntruder();
+         [this] {
+             lock();
+             showIntruder();
              return modal();
          }},
         {"quit gate",
-         [](EveryScreen& t) {
-             t.lock();
-             t.window->close();
+         [this] {
+             lock();
+             window->close();
              return modal();
          }},
         {"pause reason",
-         [](EveryScreen& t) {
-             t.lock();
-             QTest::keyClick(t.window.get(), Qt::Key_P, Qt::ControlModifier);
+         [this] {
+             lock();
+             QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
              return modal();
          }},
         {"finish-line check-in",
-         [](EveryScreen& t) {
-             t.finishWithCertificate();
+         [this] {
+             finishWithCertificate();
              return modal();
          }},
         {"done screen with its certificate",
-         [](EveryScreen& t) {
-             t.finishWithCertificate();
+         [this] {
+             finishWithCertificate();
              if (QWidget* checkIn = modal())
                  checkIn->close();
              QCoreApplication::processEvents();
-             return static_cast<QWidget*>(t.window.get());
+             return static_cast<QWidget*>(window.get());
          }},
     };
     for (const Case& c : cases) {
@@ -251,7 +252,7 @@ TEST_F(EveryScreen, EachControlIsNamedOnceAndReachedByTab)
         SetUp();
         realDialogs = true;
         startApp();
-        QWidget* shown = c.open(*this);
+        QWidget* shown = c.open();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(namingFaults(shown), QStringList());
         EXPECT_EQ(tabFaults(shown), QStringList());

@@ -31,7 +31,8 @@ TEST(CompanionOnTwoScreens, TheCardTakesTheCornerOfTheScreenTheWindowIsOn)
     QScreen* left = screenNamed("left");
     ASSERT_NE(primary, nullptr) << "the offscreen platform was not given two_screens.json";
     ASSERT_NE(left, nullptr);
-    ASSERT_EQ(QGuiApplication::primaryScreen(), primary);
+    ASSERT_EQ(QGuiApplication::primaryScreen(), primary) << QGuiApplication::primaryScreen()->name().toStdString()
+                                                         << " of " << QGuiApplication::screens().size();
     ASSERT_EQ(primary->availableGeometry(), QRect(1280, 0, 1920, 1080));
 
     struct Case {

@@ -92,6 +92,8 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     setObjectName(QStringLiteral("doneScreen"));
 
     auto* scroll = new QScrollArea(this);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("doneScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

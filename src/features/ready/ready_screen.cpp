@@ -89,6 +89,8 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     explanation->setProperty("tone", QStringLiteral("secondary"));
     box->addWidget(explanation);
     _notOnListScroll = new QScrollArea(_notOnListBox);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    _notOnListScroll->setFocusPolicy(Qt::NoFocus);
     _notOnListScroll->setObjectName(QStringLiteral("notOnList"));
     _notOnListScroll->setWidgetResizable(true);
     _notOnListScroll->setFrameShape(QFrame::NoFrame);

@@ -50,7 +50,7 @@ void BlockGrip::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        emit tapped();
+        emit activated();
         break;
     case Qt::Key_Up:
         emit moveRequested(-1);

@@ -7,7 +7,7 @@
 
 // Something the user holds a block by (a tray chip, a placed card): a left
 // press that moves the system's drag distance starts a drag, one released
-// in place is a tap. From the keyboard, Enter or Space is the tap, Up and
+// in place is a tap. From the keyboard, Enter or Space activates it, Up and
 // Down move it by a slot, Delete takes it a step back (out of the day, or
 // out of the plan).
 class BlockGrip : public QFrame {
@@ -18,6 +18,7 @@ public:
 signals:
     void dragStarted();
     void tapped();
+    void activated();
     void moveRequested(int steps);
     void deleteRequested();
 

@@ -64,10 +64,13 @@ void ScheduleTimeline::_syncCards()
             continue;
         }
         auto* card = new PlacedCard(block, this);
-        connect(card, &PlacedCard::tapped, this, [this, card] {
+        // Enter asks as a tap does, with the same dialog.
+        const auto ask = [this, card] {
             emit blockActed(card->block().id);
             emit cardTapped(card->block());
-        });
+        };
+        connect(card, &PlacedCard::tapped, this, ask);
+        connect(card, &PlacedCard::activated, this, ask);
         connect(card, &PlacedCard::moveRequested, this, [this, card](int steps) {
             emit blockActed(card->block().id);
             _board.shift(card->block().id, steps);

@@ -87,7 +87,8 @@ void ScheduleTray::_sync()
             emit blockActed(id);
             _board.remove(id);
         });
-        connect(chip, &TrayChip::tapped, this, [this, id = block.id] {
+        // A chip is dragged into the day; from the keyboard Enter places it.
+        connect(chip, &TrayChip::activated, this, [this, id = block.id] {
             emit blockActed(id);
             _board.placeInFreeSlot(id);
         });

@@ -82,6 +82,8 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* scroll = new QScrollArea(this);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("setupScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
