@@ -13,6 +13,7 @@
 
 #include "support/event_loop.h"
 #include "support/keyboard.h"
+#include "support/qt_print.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -95,9 +96,8 @@ QStringList namingFaults(QWidget* window)
 // What Tab misses, and what takes the keyboard that should not.
 QStringList tabFaults(QWidget* window)
 {
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
-        return {QStringLiteral("the window never became active")};
+    if (!keyboard::arrivesIn(window))
+        return {QStringLiteral("the keyboard never came to the window")};
     const QList<QWidget*> stops = tabStops(window);
     QSet<QWidget*> reached;
     QStringList faults;
@@ -146,8 +146,8 @@ protected:
     {
         services->settings().setAnchorMinutes(30);
         lock();
-        clock.advanceSecs(51 * 60);
-        session().tick();
+        clock.advanceSecs(50 * 60);
+        session().stop(true);
         ASSERT_EQ(session().phase(), FocusPhase::done);
     }
 };

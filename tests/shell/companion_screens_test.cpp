@@ -1,5 +1,5 @@
-// The card's corner with a second screen left of the primary one, so that the
-// primary screen does not begin at (0, 0): the card goes to the corner of the
+// The card's corner with a second screen left of the primary one, so that
+// one work area begins left of (0, 0): the card goes to the corner of the
 // screen the program's window is on. The screens come from the offscreen
 // platform's screen list (two_screens.json).
 #include "app/companion_window.h"
@@ -27,13 +27,12 @@ QScreen* screenNamed(const char* name)
 
 TEST(CompanionOnTwoScreens, TheCardTakesTheCornerOfTheScreenTheWindowIsOn)
 {
-    QScreen* primary = screenNamed("primary");
-    QScreen* left = screenNamed("left");
+    QScreen* primary = screenNamed("main");
+    QScreen* left = screenNamed("side");
     ASSERT_NE(primary, nullptr) << "the offscreen platform was not given two_screens.json";
     ASSERT_NE(left, nullptr);
-    ASSERT_EQ(QGuiApplication::primaryScreen(), primary) << QGuiApplication::primaryScreen()->name().toStdString()
-                                                         << " of " << QGuiApplication::screens().size();
-    ASSERT_EQ(primary->availableGeometry(), QRect(1280, 0, 1920, 1080));
+    ASSERT_EQ(QGuiApplication::primaryScreen(), primary);
+    ASSERT_EQ(left->availableGeometry(), QRect(-1280, 0, 1280, 1024));
 
     struct Case {
         const char* name;
@@ -41,8 +40,8 @@ TEST(CompanionOnTwoScreens, TheCardTakesTheCornerOfTheScreenTheWindowIsOn)
         QPoint corner;
     };
     const Case cases[] = {
-        {"the primary screen, right of the other", primary, QPoint(1280 + 1666, 786)},
-        {"the screen left of the primary", left, QPoint(1280 - 230 - 24, 1024 - 270 - 24)},
+        {"the primary screen", primary, QPoint(1666, 786)},
+        {"the screen left of the primary", left, QPoint(-230 - 24, 1024 - 270 - 24)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,8 +28,7 @@ using keyboard::type;
 // user brings it forward.
 bool activated(QWidget* window)
 {
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return keyboard::arrivesIn(window);
 }
 
 bool modalOpen(const char* name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -33,6 +34,20 @@ inline void type(const QString& text)
     QWidget* focused = holder();
     ASSERT_NE(focused, nullptr) << "nothing has the keyboard";
     QTest::keyClicks(focused, text);
+}
+
+// Waits until the keyboard is inside `window`, as it is once the window
+// system has brought that window forward.
+inline bool arrivesIn(QWidget* window)
+{
+    window->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (holder() && holder()->window() == window)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
 }
 
 // Tab (or Shift+Tab) until the named widget has the keyboard; false when

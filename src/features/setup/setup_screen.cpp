@@ -16,6 +16,7 @@
 #include "services/monitor/window_tracker.h"
 #include "services/session/focus_session.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,7 +191,10 @@ QWidget* SetupScreen::_buildWhatStep()
                        QStringLiteral("e.g. graph problems 1–5 solved and submitted"),
                        QStringLiteral("One line. You tick it off at the end."), "finishField", step);
     _finish->setMaxLength(finishLineLimit);
-    _finish->addAction(lineIcon(LineIcon::flag, AppTheme::current().colors().secondaryText), QLineEdit::LeadingPosition);
+    QAction* flag =
+        _finish->addAction(lineIcon(LineIcon::flag, AppTheme::current().colors().secondaryText), QLineEdit::LeadingPosition);
+    // The flag shows as a button; a screen reader names it for what it marks.
+    flag->setText(QStringLiteral("Finish line"));
     _why = addField(column, QStringLiteral("Why does this matter?"),
                     QStringLiteral("e.g. placements in 4 months, graphs are my weakest topic"),
                     QStringLiteral("Read back to you if you try to quit halfway."), "whyField", step);
