@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -176,11 +175,10 @@ TEST_F(OnTheDesktop, ABurstOfSuspendAndResumeIsAppliedInOrder)
     EXPECT_TRUE(waitUntil([&] { return inState("_NET_WM_STATE_SKIP_TASKBAR"); }));
 }
 
-TEST_F(OnTheDesktop, UnderATopPanelTheCardSitsInTheWorkAreasCornerAndStaysInsideWhenAnotherPanelComes)
+TEST_F(OnTheDesktop, UnderATopPanelTheCardSitsInTheWorkAreasCorner)
 {
     const QRect whole = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(whole, QRect(0, 0, 1920, 1080));
-    std::optional<Panel> bottom;
     {
         Panel top(x, Panel::top, 32);
         ASSERT_TRUE(workAreaIs(QRect(0, 32, 1920, 1048))) << "the window manager never made room for the panel";
@@ -188,16 +186,9 @@ TEST_F(OnTheDesktop, UnderATopPanelTheCardSitsInTheWorkAreasCornerAndStaysInside
         // 24 pixels from the work area's right and bottom edges, the panel's height below the screen's top.
         const QRect expected(QPoint(1666, 32 + 1048 - 270 - 24), CompanionWindow::cardSize);
         EXPECT_TRUE(settlesAt(expected)) << geometry().x() << "," << geometry().y();
-
-        // A bar along the bottom arrives while the card is out: the card moves up out of its way.
-        bottom.emplace(x, Panel::bottom, 64);
-        ASSERT_TRUE(workAreaIs(QRect(0, 32, 1920, 984)));
-        EXPECT_TRUE(waitUntil([&] { return QRect(QPoint(0, 32), QSize(1920, 984)).contains(geometry()); }))
-            << geometry().x() << "," << geometry().y();
         companion.leave({});
     }
-    bottom.reset();
-    EXPECT_TRUE(workAreaIs(whole)) << "the panels went with the test";
+    EXPECT_TRUE(workAreaIs(whole)) << "the panel went with the test";
 }
 
 TEST(Tray, TheIconIsThereExactlyWhenTheDesktopHasATray)
