@@ -19,19 +19,68 @@ constexpr Qt::WindowFlags cardFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::W
 
 } // namespace
 
-CompanionWindow::CompanionWindow(QWidget* window, QObject* parent) : QObject(parent), _target(window) {}
-
-QPoint CompanionWindow::startCorner(std::optional<QSize> visibleSize)
+CompanionWindow::CompanionWindow(QWidget* window, QObject* parent) : QObject(parent), _target(window)
 {
-    const QSize display = visibleSize && !visibleSize->isEmpty() ? *visibleSize : fallbackDisplay;
-    return {std::max(cornerGap, display.width() - cardSize.width() - cornerGap),
-            std::max(cornerGap, display.height() - cardSize.height() - cornerGap)};
+    _watchScreens();
+}
+
+QPoint CompanionWindow::startCorner(std::optional<QRect> workArea)
+{
+    const QRect area = workArea && !workArea->isEmpty() ? *workArea : QRect(QPoint(0, 0), fallbackDisplay);
+    return {area.left() + std::max(cornerGap, area.width() - cardSize.width() - cornerGap),
+            area.top() + std::max(cornerGap, area.height() - cardSize.height() - cornerGap)};
+}
+
+QPoint CompanionWindow::keptInside(QPoint at, const QRect& workArea)
+{
+    if (!workArea.intersects(QRect(at, cardSize)))
+        return startCorner(workArea);
+    // On a work area smaller than the card, its top left stays visible.
+    return {std::max(workArea.left(), std::min(at.x(), workArea.right() + 1 - cardSize.width())),
+            std::max(workArea.top(), std::min(at.y(), workArea.bottom() + 1 - cardSize.height()))};
+}
+
+std::optional<QRect> CompanionWindow::_workArea() const
+{
+    const QScreen* screen = _target ? _target->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? std::optional(screen->availableGeometry()) : std::nullopt;
 }
 
 QPoint CompanionWindow::_startCorner() const
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return startCorner(screen ? std::optional(screen->availableGeometry().size()) : std::nullopt);
+    return startCorner(_workArea());
+}
+
+void CompanionWindow::_watchScreens()
+{
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &CompanionWindow::_keepCardInside);
+        connect(screen, &QScreen::geometryChanged, this, &CompanionWindow::_keepCardInside);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        _keepCardInside();
+    });
+    // Posted: while a screen is being removed its windows have not moved yet.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &CompanionWindow::_keepCardInside, Qt::QueuedConnection);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &CompanionWindow::_keepCardInside);
+}
+
+void CompanionWindow::_keepCardInside()
+{
+    QWidget* window = _target.data();
+    if (!compact() || !window || !window->isVisible())
+        return;
+    const std::optional<QRect> area = _workArea();
+    if (!area || area->isEmpty())
+        return;
+    const QPoint at = keptInside(window->pos(), *area);
+    if (at != window->pos())
+        window->move(at);
 }
 
 void CompanionWindow::_notify()
@@ -144,7 +193,10 @@ void CompanionWindow::resume(Done done)
             QWidget& window = _window();
             window.hide();
             _notify();
-            _makeCard(window, _cornerPosition.value_or(_startCorner()));
+            // The screen the card was left on may have gone or grown a panel meanwhile.
+            const std::optional<QRect> area = _workArea();
+            const QPoint at = _cornerPosition.value_or(_startCorner());
+            _makeCard(window, area && !area->isEmpty() ? keptInside(at, *area) : at);
         },
         std::move(done));
 }

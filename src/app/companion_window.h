@@ -14,7 +14,8 @@
 class QWidget;
 
 // While a session is locked the program's one window is a small frameless
-// card floating in the bottom-right corner. When the user needs the full
+// card floating in the bottom-right corner of the work area (the screen less
+// its panels) of the screen the window is on. When the user needs the full
 // program it grows back for a while (suspended) and then returns to where the
 // card was. Transitions run strictly one after another and re-check their
 // flags when they run, so a burst of requests is applied in order.
@@ -52,8 +53,12 @@ public:
     // card comes back to where it was left after each suspend.
     void startDrag();
 
-    // Where the card starts on a display whose visible area has this size.
-    static QPoint startCorner(std::optional<QSize> visibleSize);
+    // Where the card starts in a work area (origin included); a display that
+    // reports none is taken to be fallbackDisplay at (0, 0).
+    static QPoint startCorner(std::optional<QRect> workArea);
+    // Where a card at `at` goes so that it is whole inside the work area, or
+    // its corner when it is not there at all.
+    static QPoint keptInside(QPoint at, const QRect& workArea);
 
 signals:
     void changed();
@@ -63,6 +68,11 @@ private:
     QWidget& _window() const;
     void _notify();
     QPoint _startCorner() const;
+    // The work area of the screen the window is on, or of the primary screen.
+    std::optional<QRect> _workArea() const;
+    // Screens came, went or changed their panels: the card stays inside.
+    void _watchScreens();
+    void _keepCardInside();
     void _makeCard(QWidget& window, QPoint at);
     void _makeNormal(QWidget& window, Qt::WindowFlags extra);
     void _centre(QWidget& window) const;

@@ -3,6 +3,7 @@
 #include "app/app_values.h"
 #include "app/companion_window.h"
 #include "app/splash_screen.h"
+#include "features/widgets/reading_order.h"
 #include "services/session/focus_session.h"
 
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@ RootView::RootView(const ScreenContext& context, RootActions actions, const Cloc
         },
         clock, std::make_unique<TimerSplashDriver>(), this);
     layout->addWidget(_splash);
+    _splash->setFocus(Qt::OtherFocusReason);
     connect(&_context.values, &AppValues::startModeChanged, this, &RootView::_showScreen);
     connect(&_context.values, &AppValues::weeksShownChanged, this, &RootView::_showScreen);
 }
@@ -79,6 +81,10 @@ void RootView::_showScreen()
         _screen = screen;
         layout()->addWidget(screen);
         screen->setVisible(!_weeks);
+        if (!_weeks) {
+            orderTabsAsRead(window());
+            _focusScreen(screen);
+        }
         emit screenChanged();
     }
     _showWeeks(_context.values.weeksShown());
@@ -104,5 +110,25 @@ void RootView::_showWeeks(bool shown)
         weeks->deleteLater();
         covered->show();
     }
+    orderTabsAsRead(window());
+    _focusScreen(_weeks ? _weeks.data() : _screen.data());
     emit screenChanged();
+}
+
+void RootView::_focusScreen(QWidget* screen)
+{
+    // The keyboard goes where the screen asked for it, else to its first stop:
+    // it must not stay behind on the screen that went.
+    QWidget* asked = screen->focusWidget();
+    if (asked && asked->isVisible() && asked->isEnabled()) {
+        asked->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* next = screen->nextInFocusChain(); next && next != screen; next = next->nextInFocusChain()) {
+        if (screen->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() &&
+            next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }

@@ -39,6 +39,7 @@ signals:
 
 private:
     void _showScreen();
+    void _focusScreen(QWidget* screen);
     ScreenId _screenFor() const;
     void _showWeeks(bool shown);
 

@@ -7,6 +7,7 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,6 +95,8 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
     linkPictures();
     setObjectName(QStringLiteral("splashScreen"));
     setAccessibleName(QStringLiteral("Quorvel"));
+    // Holds the keyboard while it shows, so a key can skip it.
+    setFocusPolicy(Qt::StrongFocus);
 
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("splashContent"));
@@ -228,6 +231,12 @@ void SplashScreen::finish()
 
 void SplashScreen::mousePressEvent(QMouseEvent*)
 {
+    finish();
+}
+
+void SplashScreen::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
     finish();
 }
 

@@ -50,6 +50,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Any key skips it, as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -117,7 +117,7 @@ TEST_F(DayScheduleScreenTest, TheComposerStartsFromTheLastLengthAndAddsToTheTray
     EXPECT_EQ(title->text(), QString());
     EXPECT_EQ(stored(added.id)->title, QStringLiteral("DBMS unit 3"));
     EXPECT_EQ(find<QLabel>(*screen->findChild<TrayChip*>(QStringLiteral("trayChip:") + added.id),
-                           QStringLiteral("trayChipLabel"))->text(),
+                           QStringLiteral("trayChipLabel:") + added.id)->text(),
               QStringLiteral("DBMS unit 3 · 50m"));
 
     // A chosen length stays for the next block; the keyboard adds too.
@@ -141,8 +141,9 @@ TEST_F(DayScheduleScreenTest, RemovingAChipTakesTheBlockOutOfThePlan)
     seed(QStringLiteral("Placed"), 30, 660);
     auto screen = open();
     auto* chip = screen->findChild<TrayChip*>(QStringLiteral("trayChip:") + block.id);
-    auto* remove = chip->findChild<QToolButton*>(QStringLiteral("removeBlockButton"));
+    auto* remove = chip->findChild<QToolButton*>(QStringLiteral("removeBlockButton:") + block.id);
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove"));
+    EXPECT_EQ(remove->accessibleName(), QStringLiteral("Remove Graphs"));
     remove->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(stored(block.id));

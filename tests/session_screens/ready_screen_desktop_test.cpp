@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -173,7 +174,7 @@ TEST_F(ReadyScreenOnTheDesktop, LockItInWithItemsInTheBoxLocksAnyway)
 {
     connectAddon(studyTabs);
     ASSERT_TRUE(waitUntil([&] { return visible("notOnListBox"); }, 3000));
-    const auto rows = screen->findChildren<QWidget*>(QStringLiteral("notOnListRow"));
+    const auto rows = screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^notOnListRow:")));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.front()->property("itemId").toString(), QStringLiteral("site:reddit.com"));
 

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -65,7 +66,7 @@ TEST(ReadyScreen, TheBoxOfWhatIsNotGoingOnTheListScrollsBeyondItsHeight)
     ASSERT_EQ(world.guard().notOnListItems().size(), hosts.size());
 
     EXPECT_TRUE(findChildNamed(screen, "notOnListBox")->isVisibleTo(&screen));
-    EXPECT_EQ(screen.findChildren<QWidget*>(QStringLiteral("notOnListRow")).size(), hosts.size());
+    EXPECT_EQ(screen.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^notOnListRow:"))).size(), hosts.size());
     EXPECT_EQ(findChildNamed<QScrollArea>(screen, "notOnList")->maximumHeight(), 110);
     // Holding back is not taking off: nothing of it is on the list.
     EXPECT_TRUE(screen.allowedList()->tiles().empty());

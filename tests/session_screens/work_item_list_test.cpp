@@ -57,11 +57,11 @@ TEST(WorkItemList, SubtitlesShowOnlyWhenNotBlankAndFollowTheirChanges)
     WorkItemList list;
     list.showItems({editor, wiki}, {{wiki.id(), QStringLiteral("the reaction tables are here")}});
     EXPECT_EQ(list.tiles()[1]->subtitle(), QStringLiteral("the reaction tables are here"));
-    EXPECT_TRUE(list.tiles()[0]->findChild<QWidget*>(QStringLiteral("itemSubtitle"))->isHidden());
-    EXPECT_FALSE(list.tiles()[1]->findChild<QWidget*>(QStringLiteral("itemSubtitle"))->isHidden());
+    EXPECT_TRUE(list.tiles()[0]->findChild<QWidget*>(QStringLiteral("itemSubtitle:") + list.tiles()[0]->property("itemId").toString())->isHidden());
+    EXPECT_FALSE(list.tiles()[1]->findChild<QWidget*>(QStringLiteral("itemSubtitle:") + list.tiles()[1]->property("itemId").toString())->isHidden());
 
     list.showItems({editor, wiki}, {{wiki.id(), QStringLiteral("   ")}});
-    EXPECT_TRUE(list.tiles()[1]->findChild<QWidget*>(QStringLiteral("itemSubtitle"))->isHidden());
+    EXPECT_TRUE(list.tiles()[1]->findChild<QWidget*>(QStringLiteral("itemSubtitle:") + list.tiles()[1]->property("itemId").toString())->isHidden());
 }
 
 TEST(WorkItemList, TheRemoveButtonOnlyWithAnActionAndItNamesItsItem)

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "support/event_loop.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -100,6 +101,73 @@ TEST_F(DurationDialTest, AValueFromOutsideMovesTheFigureWithoutReportingIt)
     ASSERT_TRUE(waitUntil([&] { return dial.figure()->x() == stripWidth - DurationDial::figureSize; }, 2000));
     EXPECT_EQ(DurationDial::figureLeft(5, stripWidth), 0);
     EXPECT_DOUBLE_EQ(DurationDial::figureLeft(180, stripWidth), stripWidth - DurationDial::figureSize);
+}
+
+TEST_F(DurationDialTest, KeysStepByFiveAndThirtyAndJumpToTheEndsReportingEachChange)
+{
+    struct Case {
+        const char* name;
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const Case cases[] = {
+        {"Right", 50, Qt::Key_Right, 55},
+        {"Up", 50, Qt::Key_Up, 55},
+        {"Left", 50, Qt::Key_Left, 45},
+        {"Down", 50, Qt::Key_Down, 45},
+        {"Page Up", 50, Qt::Key_PageUp, 80},
+        {"Page Down", 50, Qt::Key_PageDown, 20},
+        {"Home", 50, Qt::Key_Home, 5},
+        {"End", 50, Qt::Key_End, 240},
+        {"Page Down near the bottom stops at 5", 20, Qt::Key_PageDown, 5},
+        {"Page Up near the top stops at 240", 230, Qt::Key_PageUp, 240},
+        {"a picked 47 goes up to the next step", 47, Qt::Key_Right, 50},
+        {"a picked 47 goes down to the step below", 47, Qt::Key_Left, 45},
+        {"the pointer's end is not the keys' end", 180, Qt::Key_Right, 185},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dial.setDialValue(c.from);
+        changes.clear();
+        QTest::keyClick(&dial, c.key);
+        EXPECT_EQ(dial.dialValue(), c.to);
+        EXPECT_EQ(changes, QList<int>{c.to});
+    }
+    // At an end a key that would pass it reports nothing.
+    dial.setDialValue(DurationDial::keyMax);
+    changes.clear();
+    QTest::keyClick(&dial, Qt::Key_End);
+    QTest::keyClick(&dial, Qt::Key_Right);
+    QTest::keyClick(&dial, Qt::Key_Home);
+    QTest::keyClick(&dial, Qt::Key_Down);
+    EXPECT_EQ(changes, (QList<int>{5}));
+    EXPECT_EQ(dial.dialDirection(), -1) << "the figure walks the way of the keys too";
+    EXPECT_EQ(dial.focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(DurationDialTest, AssistiveTechnologyReadsAndSetsTheMinutesAsOnASlider)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&dial);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Session length"));
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("50 minutes"));
+    EXPECT_TRUE(face->state().focusable);
+    QAccessibleValueInterface* value = face->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(value->minimumValue().toInt(), 5);
+    EXPECT_EQ(value->maximumValue().toInt(), 240);
+    EXPECT_EQ(value->minimumStepSize().toInt(), 5);
+
+    QTest::keyClick(&dial, Qt::Key_Left);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("45 minutes"));
+    value->setCurrentValue(35);
+    EXPECT_EQ(dial.dialValue(), 35);
+    EXPECT_EQ(changes, (QList<int>{45, 35})) << "a value set by assistive technology is the user's choice";
+    value->setCurrentValue(900);
+    EXPECT_EQ(dial.dialValue(), 240);
 }
 
 TEST(DurationTrack, FillsThePrimaryGradientUpToTheValueOverAFaintTrackWithTicks)

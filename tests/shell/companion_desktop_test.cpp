@@ -7,17 +7,20 @@
 #include "support/event_loop.h"
 #include "window_tracker/x_session.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,41 @@ protected:
 
 const QRect cornerCard(QPoint(1666, 786), CompanionWindow::cardSize);
 
+// A panel the window manager keeps room for along one edge of the screen, as
+// a desktop's bar does: a dock window with struts. It goes with the test.
+class Panel {
+public:
+    enum Edge { top, bottom };
+
+    Panel(XSession& x, Edge edge, uint16_t thickness) : _x(x), _window(x.createWindow(1920, thickness))
+    {
+        const xcb_atom_t cardinal = XCB_ATOM_CARDINAL;
+        _x.setItems(_window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {_x.atom("_NET_WM_WINDOW_TYPE_DOCK")});
+        // left, right, top, bottom, then the start and end of each edge's span.
+        std::vector<uint32_t> strut(12, 0);
+        strut[edge == top ? 2 : 3] = thickness;
+        strut[edge == top ? 9 : 11] = 1919;
+        _x.setItems(_window, "_NET_WM_STRUT_PARTIAL", cardinal, strut);
+        _x.setItems(_window, "_NET_WM_STRUT", cardinal, {strut.begin(), strut.begin() + 4});
+        _x.map(_window);
+        xcb_flush(_x.connection());
+    }
+    ~Panel()
+    {
+        xcb_destroy_window(_x.connection(), _window);
+        xcb_flush(_x.connection());
+    }
+
+private:
+    XSession& _x;
+    xcb_window_t _window;
+};
+
+bool workAreaIs(const QRect& wanted)
+{
+    return waitUntil([&] { return QGuiApplication::primaryScreen()->availableGeometry() == wanted; }, 10000);
+}
+
 } // namespace
 
 TEST_F(OnTheDesktop, TheCardSitsInTheCornerAboveOthersAndOutOfTheTaskbar)
@@ -135,6 +173,22 @@ TEST_F(OnTheDesktop, ABurstOfSuspendAndResumeIsAppliedInOrder)
     EXPECT_TRUE(companion.compact());
     EXPECT_TRUE(settlesAt(cornerCard));
     EXPECT_TRUE(waitUntil([&] { return inState("_NET_WM_STATE_SKIP_TASKBAR"); }));
+}
+
+TEST_F(OnTheDesktop, UnderATopPanelTheCardSitsInTheWorkAreasCorner)
+{
+    const QRect whole = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(whole, QRect(0, 0, 1920, 1080));
+    {
+        Panel top(x, Panel::top, 32);
+        ASSERT_TRUE(workAreaIs(QRect(0, 32, 1920, 1048))) << "the window manager never made room for the panel";
+        companion.enter();
+        // 24 pixels from the work area's right and bottom edges, the panel's height below the screen's top.
+        const QRect expected(QPoint(1666, 32 + 1048 - 270 - 24), CompanionWindow::cardSize);
+        EXPECT_TRUE(settlesAt(expected)) << geometry().x() << "," << geometry().y();
+        companion.leave({});
+    }
+    EXPECT_TRUE(workAreaIs(whole)) << "the panel went with the test";
 }
 
 TEST(Tray, TheIconIsThereExactlyWhenTheDesktopHasATray)

@@ -8,21 +8,47 @@
 
 #include <gtest/gtest.h>
 
-TEST(CompanionWindow, TheCardStartsTwentyFourPixelsFromTheCornerAndNeverOffTheScreen)
+TEST(CompanionWindow, TheCardStartsTwentyFourPixelsFromTheWorkAreasCornerAndNeverOffIt)
 {
     struct Case {
-        std::optional<QSize> visible;
+        std::optional<QRect> workArea;
         QPoint corner;
     };
     const Case cases[] = {
-        {QSize(1920, 1080), QPoint(1666, 786)},
-        {QSize(200, 250), QPoint(24, 24)},
+        {QRect(0, 0, 1920, 1080), QPoint(1666, 786)},
+        {QRect(0, 0, 200, 250), QPoint(24, 24)},
         {std::nullopt, QPoint(1666, 786)},
-        {QSize(0, 0), QPoint(1666, 786)},
-        {QSize(1366, 728), QPoint(1112, 434)},
+        {QRect(0, 0, 0, 0), QPoint(1666, 786)},
+        {QRect(0, 0, 1366, 728), QPoint(1112, 434)},
+        // A panel at the top or the left moves the work area's origin.
+        {QRect(0, 32, 1920, 1048), QPoint(1666, 786)},
+        {QRect(48, 0, 1872, 1080), QPoint(1666, 786)},
+        // A primary screen right of another one.
+        {QRect(1920, 0, 1920, 1080), QPoint(3586, 786)},
+        // And one left of the other, below a panel.
+        {QRect(-1280, 28, 1280, 996), QPoint(-254, 730)},
+        {QRect(1920, 100, 200, 250), QPoint(1944, 124)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CompanionWindow::startCorner(c.visible), c.corner);
+        EXPECT_EQ(CompanionWindow::startCorner(c.workArea), c.corner);
+}
+
+TEST(CompanionWindow, ACardOutsideItsWorkAreaComesBackInsideOrToTheCorner)
+{
+    const QRect area(0, 32, 1920, 1048);
+    struct Case {
+        const char* name;
+        QPoint at;
+        QPoint kept;
+    };
+    const Case cases[] = {
+        {"inside stays", QPoint(400, 300), QPoint(400, 300)},
+        {"under the top panel", QPoint(400, 10), QPoint(400, 32)},
+        {"half off the right edge", QPoint(1800, 300), QPoint(1690, 300)},
+        {"on a screen that went away", QPoint(-1000, 300), QPoint(1666, 786)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompanionWindow::keptInside(c.at, area), c.kept) << c.name;
 }
 
 TEST(CompanionWindow, EachTransitionAppliesOnlyWhenItStillFits)

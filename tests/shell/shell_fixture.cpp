@@ -57,13 +57,15 @@ void ShellFixture::TearDown()
     dialogs = {};
     host.tray = true;
     host.fails = false;
+    realDialogs = false;
     host.switchedOff = 0;
     log.clear();
 }
 
 void ShellFixture::makeApp(bool withHost)
 {
-    app = std::make_unique<QuorvelApp>(*services, *window, withHost ? &host : nullptr, dialogs.table());
+    app = std::make_unique<QuorvelApp>(*services, *window, withHost ? &host : nullptr,
+                                       realDialogs ? ShellDialogs{} : dialogs.table());
     window->showCentred();
 }
 

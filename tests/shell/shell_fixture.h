@@ -80,6 +80,8 @@ protected:
     std::unique_ptr<MainWindow> window;
     FakeHost host;
     HeldDialogs dialogs;
+    // The program's own dialogs instead, for a test that answers them as the user would.
+    bool realDialogs = false;
     std::unique_ptr<QuorvelApp> app;
     LogCapture log;
 

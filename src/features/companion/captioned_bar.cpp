@@ -1,5 +1,6 @@
 #include "features/companion/captioned_bar.h"
 
+#include "core/theme/tabular_figures.h"
 #include "features/companion/companion_colors.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/thin_bar.h"
@@ -20,7 +21,8 @@ CaptionedBar::CaptionedBar(int thickness, int textPixels, QWidget* parent) : QWi
     _text->setAlignment(Qt::AlignCenter);
     QFont font = _text->font();
     font.setPixelSize(textPixels);
-    _text->setFont(font);
+    // Free time counts down under the bar.
+    _text->setFont(withTabularFigures(font));
     column->addWidget(_text);
 }
 

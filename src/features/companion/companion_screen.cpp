@@ -1,6 +1,7 @@
 #include "features/companion/companion_screen.h"
 
 #include "app/service_container.h"
+#include "core/theme/tabular_figures.h"
 #include "data/settings.h"
 #include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
@@ -115,6 +116,7 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     _timeLeft = new QLabel(_card);
     _timeLeft->setObjectName(QStringLiteral("timeLeft"));
     setPixelFont(_timeLeft, 30, QFont::ExtraLight);
+    useTabularFigures(_timeLeft);
     setTextColor(_timeLeft, cc::color(cc::white));
     top->addWidget(_timeLeft, 1);
     auto* open = glyphButton(LineIcon::openInFull, QStringLiteral("Open Quorvel"), "openQuorvel", _card);
@@ -180,6 +182,8 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     _nubbo->setObjectName(QStringLiteral("companionNubbo"));
     _nubbo->setClock(_clock);
     _nubbo->setCursor(Qt::OpenHandCursor);
+    _nubbo->setAccessibleName(QStringLiteral("Nubbo"));
+    _nubbo->setAccessibleDescription(QStringLiteral("Drag Nubbo to move the card"));
     _nubbo->installEventFilter(this);
 
     connect(&_session, &FocusSession::changed, this, &CompanionScreen::refresh);

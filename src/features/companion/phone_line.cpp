@@ -1,5 +1,6 @@
 #include "features/companion/phone_line.h"
 
+#include "core/theme/tabular_figures.h"
 #include "features/companion/companion_colors.h"
 #include "services/phone/phone_link.h"
 
@@ -26,7 +27,7 @@ PhoneLine::PhoneLine(PhoneLink& link, QWidget* parent) : QLabel(parent), _link(l
     setAlignment(Qt::AlignCenter);
     QFont small = font();
     small.setPixelSize(11);
-    setFont(small);
+    setFont(withTabularFigures(small));
     setVisible(false);
 }
 

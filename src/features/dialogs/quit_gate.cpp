@@ -119,6 +119,8 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
     _offerView->hide();
 
     auto* scroll = new FittingScrollArea(gateWidth - 2 * SessionDialog::sideMargin, tallestContent, this);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("gateScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

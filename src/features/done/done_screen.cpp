@@ -92,6 +92,8 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     setObjectName(QStringLiteral("doneScreen"));
 
     auto* scroll = new QScrollArea(this);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("doneScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -283,15 +285,21 @@ void DoneScreen::_save()
         return;
     _saving = true;
     _saveButton->setText(QStringLiteral("Saving…"));
+    _saveButton->setAccessibleName(QStringLiteral("Saving the certificate…"));
+    // A disabled button gives the focus away: it comes back once the file is written.
+    const bool keyboardOnIt = _saveButton->hasFocus();
     _saveButton->setEnabled(false);
     // Written on the next turn of the loop, so "Saving…" is on screen first.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, keyboardOnIt] {
         const CertificateCard* card = _card.data();
         const std::optional<QString> written =
             card ? saveCertificatePng(card, _dataFolder, card->certificate()) : std::nullopt;
         _saving = false;
         _saveButton->setText(QStringLiteral("Save it as a PNG"));
+        _saveButton->setAccessibleName(_saveButton->text());
         _saveButton->setEnabled(true);
+        if (keyboardOnIt)
+            _saveButton->setFocus(Qt::OtherFocusReason);
         if (!isVisible())
             return;
         _notice->showMessage(written ? QStringLiteral("Saved to ") + *written

@@ -7,8 +7,10 @@
 #include "features/dialogs/session_dialogs.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/elided_label.h"
+#include "features/widgets/keyed_name.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/phone_key_card.h"
+#include "features/widgets/reading_order.h"
 #include "features/widgets/work_item_list.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
@@ -87,6 +89,8 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     explanation->setProperty("tone", QStringLiteral("secondary"));
     box->addWidget(explanation);
     _notOnListScroll = new QScrollArea(_notOnListBox);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    _notOnListScroll->setFocusPolicy(Qt::NoFocus);
     _notOnListScroll->setObjectName(QStringLiteral("notOnList"));
     _notOnListScroll->setWidgetResizable(true);
     _notOnListScroll->setFrameShape(QFrame::NoFrame);
@@ -156,18 +160,18 @@ void ReadyScreen::_refresh()
 QWidget* ReadyScreen::_notOnListRow(const WorkItem& item)
 {
     auto* row = new QWidget(_notOnListColumn);
-    row->setObjectName(QStringLiteral("notOnListRow"));
+    row->setObjectName(keyedName(QLatin1String("notOnListRow"), item.id()));
     row->setProperty("itemId", item.id());
     row->setAccessibleName(item.title());
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* title = new ElidedLabel(item.title(), 1, row);
-    title->setObjectName(QStringLiteral("notOnListTitle"));
+    title->setObjectName(keyedName(QLatin1String("notOnListTitle"), item.id()));
     AppTheme::setTextStyle(title, TextStyle::bodyMedium);
     layout->addWidget(title, 1);
     auto* argue = new QPushButton(QStringLiteral("It is the work"), row);
-    argue->setObjectName(QStringLiteral("itIsTheWork"));
-    argue->setAccessibleName(QStringLiteral("It is the work"));
+    argue->setObjectName(keyedName(QLatin1String("itIsTheWork"), item.id()));
+    argue->setAccessibleName(item.title() + QStringLiteral(" is the work"));
     argue->setProperty("variant", QStringLiteral("text"));
     connect(argue, &QPushButton::clicked, this, [this, item] { _argue(item); });
     layout->addWidget(argue);
@@ -190,6 +194,7 @@ void ReadyScreen::_showNotOnList(const QList<WorkItem>& items)
     for (QWidget* row : _notOnListRows.rows())
         height += row->sizeHint().height();
     _notOnListScroll->setFixedHeight(std::min(notOnListMaxHeight, height));
+    orderTabsAsRead(window());
 }
 
 void ReadyScreen::_argue(const WorkItem& item)

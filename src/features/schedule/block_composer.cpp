@@ -29,6 +29,7 @@ BlockComposer::BlockComposer(int minutes, QWidget* parent)
     _title = new QLineEdit(this);
     _title->setObjectName(QStringLiteral("composerTitle"));
     _title->setAccessibleName(QStringLiteral("New task"));
+    setFocusProxy(_title);
     _title->setPlaceholderText(QStringLiteral("Add a task, e.g. DBMS unit 3"));
     row->addWidget(_title, 1);
 

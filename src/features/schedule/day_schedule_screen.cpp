@@ -6,6 +6,7 @@
 #include "data/journal.h"
 #include "data/settings.h"
 #include "features/schedule/block_composer.h"
+#include "features/schedule/placed_card.h"
 #include "features/schedule/schedule_board.h"
 #include "features/schedule/schedule_footer.h"
 #include "features/schedule/schedule_icons.h"
@@ -13,6 +14,8 @@
 #include "features/schedule/schedule_tray.h"
 #include "features/schedule/start_block_dialog.h"
 #include "features/schedule/timeline_geometry.h"
+#include "features/schedule/tray_chip.h"
+#include "features/widgets/reading_order.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -75,6 +78,8 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     _scroll->setObjectName(QStringLiteral("timelineScroll"));
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards take the keyboard and scroll into view themselves.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _timeline = new ScheduleTimeline(*_board);
     _scroll->setWidget(_timeline);
     _scroll->viewport()->setAutoFillBackground(false);
@@ -96,6 +101,9 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
             [this](const QPoint& at) { _scroll->ensureVisible(at.x(), at.y(), 0, int(timeline::slotHeight)); });
     connect(_footer, &ScheduleFooter::startRequested, this, &DayScheduleScreen::_start);
     connect(_board, &ScheduleBoard::planChanged, this, &DayScheduleScreen::_redraw);
+    const auto follow = [this](const QString& blockId) { _followed = blockId; };
+    connect(_tray, &ScheduleTray::blockActed, this, follow);
+    connect(_timeline, &ScheduleTimeline::blockActed, this, follow);
 
     _refresh.setParent(this);
     _refresh.setObjectName(QStringLiteral("scheduleRefresh"));
@@ -125,12 +133,36 @@ void DayScheduleScreen::_redraw()
         _hours->style()->polish(_hours);
     }
     _footer->offer(_board->next());
+    orderTabsAsRead(this);
+    if (_followed)
+        _follow(*std::exchange(_followed, std::nullopt));
+}
+
+void DayScheduleScreen::_follow(const QString& blockId)
+{
+    if (TrayChip* chip = _tray->chip(blockId)) {
+        chip->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (PlacedCard* card = _timeline->card(blockId)) {
+        card->setFocus(Qt::OtherFocusReason);
+        _scroll->ensureWidgetVisible(card);
+        return;
+    }
+    // The block left the plan: the keyboard stays in the tray, or goes back to writing.
+    const QList<TrayChip*> chips = _tray->chips();
+    if (!chips.isEmpty())
+        chips.first()->setFocus(Qt::OtherFocusReason);
+    else
+        _composer->setFocus(Qt::OtherFocusReason);
 }
 
 void DayScheduleScreen::_confirmStart(const PlanBlock& block)
 {
     auto* dialog = new StartBlockDialog(block, this);
     connect(dialog, &StartBlockDialog::unplaceChosen, _board, &ScheduleBoard::unschedule);
+    // A dialog closed without a change leaves the keyboard where it was.
+    connect(dialog, &QDialog::finished, this, [this] { _followed.reset(); });
     // The dialog belongs to the screen, so it cannot answer once the screen is gone.
     connect(dialog, &StartBlockDialog::startChosen, this, [this](const PlanBlock& chosen) {
         if (isVisible())

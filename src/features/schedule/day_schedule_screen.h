@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 class BlockComposer;
 class QLabel;
@@ -31,10 +32,13 @@ public:
 
 private:
     void _redraw();
+    // Keeps the keyboard on a block it just moved, or near where it was.
+    void _follow(const QString& blockId);
     void _confirmStart(const PlanBlock& block);
     void _start(const PlanBlock& block);
 
     ScreenContext _context;
+    std::optional<QString> _followed;
     ScheduleBoard* _board;
     QTimer _refresh;
     QLabel* _hours = nullptr;

@@ -8,6 +8,9 @@
 class PlacedCard : public BlockGrip {
     Q_OBJECT
 public:
+    // What the keys do on a card, for its tooltip and a screen reader.
+    static const QString placedCardKeys;
+
     PlacedCard(const PlanBlock& block, QWidget* parent);
 
     const PlanBlock& block() const { return _block; }

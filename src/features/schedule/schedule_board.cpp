@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/settings.h"
+#include "features/schedule/timeline_geometry.h"
 
 ScheduleBoard::ScheduleBoard(Settings& settings, const Clock& clock, QObject* parent)
     : QObject(parent), _settings(settings), _clock(clock), _plan(DayPlan::load(settings, clock)), _now(clock.now())
@@ -83,6 +84,26 @@ bool ScheduleBoard::drop(const QString& blockId, int slotStart)
     if (placed)
         emit planChanged();
     return placed;
+}
+
+bool ScheduleBoard::placeInFreeSlot(const QString& blockId)
+{
+    const std::optional<PlanBlock> block = _plan.byId(blockId);
+    if (!block || block->done)
+        return false;
+    for (int slot = firstSlot(); slot < DayPlan::minutesInDay; slot += timeline::slotMinutes) {
+        if (_plan.fits(*block, slot, firstSlot()))
+            return drop(blockId, slot);
+    }
+    return false;
+}
+
+bool ScheduleBoard::shift(const QString& blockId, int steps)
+{
+    const std::optional<PlanBlock> block = _plan.byId(blockId);
+    if (!block || !block->placed())
+        return false;
+    return drop(blockId, *block->start + steps * timeline::slotMinutes);
 }
 
 bool ScheduleBoard::takesBackToTray(const QString& blockId) const

@@ -40,6 +40,10 @@ public:
     void leave(int slotStart);
     // Places the block at the slot when it fits there.
     bool drop(const QString& blockId, int slotStart);
+    // From the keyboard, by the same rules as a drop: the first slot the
+    // block fits in, or its own start moved by whole slots.
+    bool placeInFreeSlot(const QString& blockId);
+    bool shift(const QString& blockId, int steps);
     // Only placed blocks may go back to the tray.
     bool takesBackToTray(const QString& blockId) const;
     bool dropOnTray(const QString& blockId);

@@ -64,7 +64,21 @@ void ScheduleTimeline::_syncCards()
             continue;
         }
         auto* card = new PlacedCard(block, this);
-        connect(card, &PlacedCard::tapped, this, [this, card] { emit cardTapped(card->block()); });
+        // Enter asks as a tap does, with the same dialog.
+        const auto ask = [this, card] {
+            emit blockActed(card->block().id);
+            emit cardTapped(card->block());
+        };
+        connect(card, &PlacedCard::tapped, this, ask);
+        connect(card, &PlacedCard::activated, this, ask);
+        connect(card, &PlacedCard::moveRequested, this, [this, card](int steps) {
+            emit blockActed(card->block().id);
+            _board.shift(card->block().id, steps);
+        });
+        connect(card, &PlacedCard::deleteRequested, this, [this, card] {
+            emit blockActed(card->block().id);
+            _board.unschedule(card->block().id);
+        });
         connect(card, &PlacedCard::dragStarted, this, [this, card] { _drag(card); });
         card->show();
         _cards.insert(block.id, card);

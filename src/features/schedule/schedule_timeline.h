@@ -24,6 +24,8 @@ signals:
     void cardTapped(const PlanBlock& block);
     // A drag moved to `at`, so whatever shows the timeline can scroll there.
     void dragMovedTo(const QPoint& at);
+    // A key acted on the block, so the keyboard's focus should follow it.
+    void blockActed(const QString& blockId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 constexpr int minimumTrayHeight = 52;
 constexpr qreal trayRadius = 12;
@@ -61,6 +63,13 @@ void ScheduleTray::_sync()
         return;
     _shown = shown;
 
+    // The chips are made anew: the keyboard stays with the block it was on.
+    std::optional<QString> focusedId;
+    const QWidget* held = window()->focusWidget();
+    for (TrayChip* chip : std::as_const(_chips)) {
+        if (held && (held == chip || chip->isAncestorOf(held)))
+            focusedId = chip->block().id;
+    }
     while (QLayoutItem* item = _flow->takeAt(0))
         delete item;
     for (TrayChip* chip : std::as_const(_chips)) {
@@ -74,12 +83,36 @@ void ScheduleTray::_sync()
     _chips.clear();
     for (const PlanBlock& block : blocks) {
         auto* chip = new TrayChip(block, _flow->parentWidget());
-        connect(chip, &TrayChip::removeRequested, &_board, &ScheduleBoard::remove);
+        connect(chip, &TrayChip::removeRequested, this, [this](const QString& id) {
+            emit blockActed(id);
+            _board.remove(id);
+        });
+        // A chip is dragged into the day; from the keyboard Enter places it.
+        connect(chip, &TrayChip::activated, this, [this, id = block.id] {
+            emit blockActed(id);
+            _board.placeInFreeSlot(id);
+        });
+        connect(chip, &TrayChip::deleteRequested, this, [this, id = block.id] {
+            emit blockActed(id);
+            _board.remove(id);
+        });
         connect(chip, &TrayChip::dragStarted, this, [this, chip] { _drag(chip); });
         _flow->addWidget(chip);
         chip->show();
         _chips.insert(block.id, chip);
     }
+    if (focusedId && _chips.contains(*focusedId))
+        _chips.value(*focusedId)->setFocus(Qt::OtherFocusReason);
+}
+
+QList<TrayChip*> ScheduleTray::chips() const
+{
+    QList<TrayChip*> inOrder;
+    for (int i = 0; i < _flow->count(); ++i) {
+        if (auto* chip = qobject_cast<TrayChip*>(_flow->itemAt(i)->widget()))
+            inOrder << chip;
+    }
+    return inOrder;
 }
 
 void ScheduleTray::_drag(TrayChip* chip)

@@ -16,7 +16,13 @@ public:
     explicit ScheduleTray(ScheduleBoard& board, QWidget* parent = nullptr);
 
     TrayChip* chip(const QString& blockId) const { return _chips.value(blockId); }
+    // The chips in the order they are shown.
+    QList<TrayChip*> chips() const;
     bool tinted() const { return _tinted; }
+
+signals:
+    // A key acted on the block, so the keyboard's focus should follow it.
+    void blockActed(const QString& blockId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -48,6 +48,8 @@ StartBlockDialog::StartBlockDialog(const PlanBlock& block, QWidget* parent) : QD
     QPushButton* unplace = button(QStringLiteral("unplaceButton"), QStringLiteral("Unplace"), "text");
     QPushButton* start = button(QStringLiteral("startBlockButton"), QStringLiteral("Start"), "filled");
     start->setDefault(true);
+    // Enter answers as the filled button says, whichever way the dialog was opened.
+    start->setFocus(Qt::OtherFocusReason);
     column->addLayout(actions);
 
     connect(notYet, &QPushButton::clicked, this, &QDialog::reject);

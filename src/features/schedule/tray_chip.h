@@ -8,6 +8,9 @@
 class TrayChip : public BlockGrip {
     Q_OBJECT
 public:
+    // What the keys do on a chip, for its tooltip and a screen reader.
+    static const QString trayChipKeys;
+
     TrayChip(const PlanBlock& block, QWidget* parent);
 
     const PlanBlock& block() const { return _block; }

@@ -2,6 +2,7 @@
 
 #include "app/service_container.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tabular_figures.h"
 #include "data/settings.h"
 #include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
@@ -72,6 +73,7 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     _timeLeft->setAlignment(Qt::AlignCenter);
     QFont clockFont = AppTheme::font(TextStyle::displayLarge);
     clockFont.setWeight(QFont::Light);
+    clockFont = withTabularFigures(clockFont);
     _timeLeft->setFont(clockFont);
     _timeLeft->setFixedHeight(QFontMetrics(clockFont).ascent() + 8);
     page->addWidget(_timeLeft);

@@ -1,6 +1,7 @@
 #include "features/setup/addon_card.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/tabular_figures.h"
 #include "features/widgets/line_icon.h"
 #include "services/browser/extension_link.h"
 
@@ -33,8 +34,7 @@ QPushButton* codeChip(const QString& code, QWidget* parent)
     chip->setLayoutDirection(Qt::RightToLeft);
     QFont font = AppTheme::font(TextStyle::labelMedium);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    font.setStyleHint(QFont::Monospace);
-    chip->setFont(font);
+    chip->setFont(withTabularFigures(font));
     return chip;
 }
 

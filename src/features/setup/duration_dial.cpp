@@ -2,7 +2,10 @@
 
 #include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+#include "features/setup/duration_dial_accessible.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +65,11 @@ DurationDial::DurationDial(int value, OnChanged onChanged, QWidget* parent)
 {
     setObjectName(QStringLiteral("durationDial"));
     setAccessibleName(QStringLiteral("Session length"));
+    setAccessibleDescription(QStringLiteral("Arrow keys: 5 minutes; Page Up and Page Down: 30; Home and End: %1 and %2")
+                                 .arg(dialMin)
+                                 .arg(keyMax));
+    installDurationDialAccessible();
+    setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _figure->setObjectName(QStringLiteral("dialFigure"));
@@ -84,6 +92,18 @@ void DurationDial::setDialValue(int value)
     _value = value;
     _moveFigure(true);
     update();
+    _announce();
+}
+
+QString DurationDial::spokenValue(int value)
+{
+    return QStringLiteral("%1 minutes").arg(value);
+}
+
+void DurationDial::_announce()
+{
+    QAccessibleValueChangeEvent event(this, _value);
+    QAccessible::updateAccessibility(&event);
 }
 
 void DurationDial::setClock(const Clock& clock)
@@ -107,7 +127,11 @@ int DurationDial::valueAt(qreal x, qreal width)
 
 void DurationDial::_setFromX(qreal x)
 {
-    const int value = valueAt(x, width());
+    chooseValue(valueAt(x, width()));
+}
+
+void DurationDial::chooseValue(int value)
+{
     if (value == _value)
         return;
     const int old = _value;
@@ -116,6 +140,7 @@ void DurationDial::_setFromX(qreal x)
     _directionTimer.start();
     _moveFigure(true);
     update();
+    _announce();
     if (_onChanged)
         _onChanged(value);
 }
@@ -150,7 +175,16 @@ void DurationDial::_moveFigure(bool animated)
 void DurationDial::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintDurationTrack(painter, width(), _value, AppTheme::current().colors());
+    const ThemeColors& colors = AppTheme::current().colors();
+    paintDurationTrack(painter, width(), _value, colors);
+    if (!hasFocus())
+        return;
+    // The keyboard's place: a ring around the track.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colors.primary, 2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ring(1, stripHeight - trackLift - trackHeight - 4, width() - 2, trackHeight + 8);
+    painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
 }
 
 void DurationDial::mousePressEvent(QMouseEvent* event)
@@ -181,6 +215,41 @@ void DurationDial::mouseReleaseEvent(QMouseEvent* event)
     _dragging = false;
     _directionTimer.stop();
     _setDirection(0);
+}
+
+void DurationDial::keyPressEvent(QKeyEvent* event)
+{
+    // A value between steps (a picked block of 47 minutes) moves to the next step.
+    const int below = (_value - 1) / dialStep * dialStep;
+    const int above = _value / dialStep * dialStep + dialStep;
+    int value = _value;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        value = below;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        value = above;
+        break;
+    case Qt::Key_PageDown:
+        value = _value - pageStep;
+        break;
+    case Qt::Key_PageUp:
+        value = _value + pageStep;
+        break;
+    case Qt::Key_Home:
+        value = dialMin;
+        break;
+    case Qt::Key_End:
+        value = keyMax;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    chooseValue(std::clamp(value, dialMin, keyMax));
 }
 
 void DurationDial::resizeEvent(QResizeEvent* event)

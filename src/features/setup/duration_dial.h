@@ -16,13 +16,17 @@ struct ThemeColors;
 void paintDurationTrack(QPainter& painter, qreal width, int value, const ThemeColors& colors);
 
 // A strip the width of the screen on which the session's minutes are chosen
-// by tapping or dragging, with Nubbo walking along the track to the value.
+// by tapping or dragging, or from the keyboard, with Nubbo walking along the
+// track to the value.
 class DurationDial : public QWidget {
     Q_OBJECT
 public:
     static constexpr int dialMin = 5;
     static constexpr int dialMax = 180;
     static constexpr int dialStep = 5;
+    // Keys reach every length a session takes; the pointer stops at dialMax.
+    static constexpr int keyMax = 240;
+    static constexpr int pageStep = 30;
     static constexpr int stripHeight = 88;
     static constexpr int figureSize = 62;
     static constexpr int figureLift = 14;
@@ -38,6 +42,10 @@ public:
     int dialValue() const { return _value; }
     // From outside (the chips, a picked block): no onChanged.
     void setDialValue(int value);
+    // As a user would: walks, and reports a change through onChanged.
+    void chooseValue(int value);
+    // "50 minutes", as assistive technology reads the value.
+    static QString spokenValue(int value);
     // −1 while the value falls, +1 while it grows, 0 at rest.
     int dialDirection() const { return _direction; }
     AgentView* figure() const { return _figure; }
@@ -57,11 +65,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void _setFromX(qreal x);
+    void _announce();
     void _setDirection(int direction);
     void _moveFigure(bool animated);
 

@@ -16,6 +16,7 @@
 #include "services/monitor/window_tracker.h"
 #include "services/session/focus_session.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +83,8 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* scroll = new QScrollArea(this);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("setupScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -188,7 +191,10 @@ QWidget* SetupScreen::_buildWhatStep()
                        QStringLiteral("e.g. graph problems 1–5 solved and submitted"),
                        QStringLiteral("One line. You tick it off at the end."), "finishField", step);
     _finish->setMaxLength(finishLineLimit);
-    _finish->addAction(lineIcon(LineIcon::flag, AppTheme::current().colors().secondaryText), QLineEdit::LeadingPosition);
+    QAction* flag =
+        _finish->addAction(lineIcon(LineIcon::flag, AppTheme::current().colors().secondaryText), QLineEdit::LeadingPosition);
+    // The flag shows as a button; a screen reader names it for what it marks.
+    flag->setText(QStringLiteral("Finish line"));
     _why = addField(column, QStringLiteral("Why does this matter?"),
                     QStringLiteral("e.g. placements in 4 months, graphs are my weakest topic"),
                     QStringLiteral("Read back to you if you try to quit halfway."), "whyField", step);
@@ -328,8 +334,12 @@ void SetupScreen::_goTo(Step step)
     _stepLabel->setText(QString::number(index + 1) + QStringLiteral(" of ") + QString::number(stepCount) +
                         QStringLiteral(" · ") + stepName(step));
     _stepLabel->setAccessibleName(_stepLabel->text());
-    _whatStep->setVisible(step == Step::what);
-    _anchorStep->setVisible(step == Step::anchor);
+    // The new step shows before the old one hides, so a keyboard on the old
+    // one moves on to the first control of the new one.
+    QWidget* shown = step == Step::what ? _whatStep : _anchorStep;
+    QWidget* hidden = step == Step::what ? _anchorStep : _whatStep;
+    shown->show();
+    hidden->hide();
     if (step == Step::what) {
         _extras->hide();
         _extrasButton->setIcon(lineIcon(LineIcon::expandMore, AppTheme::current().colors().primary));

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tabular_figures.h"
 #include "features/widgets/line_icon.h"
 #include "services/external_links.h"
 #include "services/phone/phone_link.h"
@@ -92,7 +93,7 @@ PhoneKeyCard::PhoneKeyCard(PhoneLink& link, std::function<int()> plannedMinutes,
     _key->setCursor(Qt::PointingHandCursor);
     QFont keyFont = AppTheme::font(TextStyle::titleMedium);
     keyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-    _key->setFont(keyFont);
+    _key->setFont(withTabularFigures(keyFont));
     connect(_key, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(_key->text()); });
     controls->addWidget(_key);
     controls->addStretch(1);

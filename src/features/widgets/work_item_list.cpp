@@ -1,5 +1,6 @@
 #include "features/widgets/work_item_list.h"
 
+#include "features/widgets/reading_order.h"
 #include "features/widgets/work_item_tile.h"
 
 #include <QVBoxLayout>
@@ -22,6 +23,9 @@ WorkItemList::WorkItemList(RemoveAction onRemove, QWidget* parent)
     : QScrollArea(parent), _onRemove(std::move(onRemove)), _column(new QWidget), _rows(new QVBoxLayout(_column))
 {
     setObjectName(QStringLiteral("workItemList"));
+    // Tab goes to the rows' buttons, which scroll themselves into view; the
+    // list itself is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -50,7 +54,7 @@ void WorkItemList::showItems(const QList<WorkItem>& items, const TextMap& subtit
     for (const WorkItem& item : wanted)
         ids << item.id();
 
-    _rows.sync(
+    const bool moved = _rows.sync(
         ids,
         [&](qsizetype i) -> QWidget* {
             const WorkItem& item = wanted[size_t(i)];
@@ -72,4 +76,6 @@ void WorkItemList::showItems(const QList<WorkItem>& items, const TextMap& subtit
     _tiles.clear();
     for (QWidget* row : _rows.rows())
         _tiles.push_back(static_cast<WorkItemTile*>(row));
+    if (moved)
+        orderTabsAsRead(window());
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
+#include "features/widgets/keyed_name.h"
 #include "features/widgets/line_icon.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ WorkItemTile::WorkItemTile(const WorkItem& item, const QString& subtitle, std::f
                            QWidget* parent)
     : QWidget(parent), _item(item)
 {
-    setObjectName(QStringLiteral("workItemTile"));
+    setObjectName(keyedName(QLatin1String("workItemTile"), item.id()));
     setProperty("itemId", item.id());
     const ThemeColors& colors = AppTheme::current().colors();
 
@@ -36,7 +37,7 @@ WorkItemTile::WorkItemTile(const WorkItem& item, const QString& subtitle, std::f
     row->setSpacing(12);
 
     auto* icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("itemIcon"));
+    icon->setObjectName(keyedName(QLatin1String("itemIcon"), item.id()));
     icon->setPixmap(lineIconPixmap(iconFor(item.kind()), colors.secondaryText, 20));
     icon->setAccessibleName(itemKindName(item.kind()));
     icon->setFixedSize(20, 20);
@@ -45,10 +46,10 @@ WorkItemTile::WorkItemTile(const WorkItem& item, const QString& subtitle, std::f
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     _title = new ElidedLabel(QString(), 1, this);
-    _title->setObjectName(QStringLiteral("itemTitle"));
+    _title->setObjectName(keyedName(QLatin1String("itemTitle"), item.id()));
     AppTheme::setTextStyle(_title, TextStyle::bodyMedium);
     _subtitle = new ElidedLabel(QString(), 1, this);
-    _subtitle->setObjectName(QStringLiteral("itemSubtitle"));
+    _subtitle->setObjectName(keyedName(QLatin1String("itemSubtitle"), item.id()));
     _subtitle->setProperty("tone", QStringLiteral("secondary"));
     AppTheme::setTextStyle(_subtitle, TextStyle::bodySmall);
     texts->addWidget(_title);
@@ -57,13 +58,12 @@ WorkItemTile::WorkItemTile(const WorkItem& item, const QString& subtitle, std::f
 
     if (onRemove) {
         _remove = new QToolButton(this);
-        _remove->setObjectName(QStringLiteral("removeItem"));
+        _remove->setObjectName(keyedName(QLatin1String("removeItem"), item.id()));
         _remove->setIcon(lineIcon(LineIcon::close, colors.secondaryText, 16));
         _remove->setIconSize(QSize(16, 16));
         _remove->setAutoRaise(true);
         _remove->setCursor(Qt::PointingHandCursor);
         _remove->setToolTip(QStringLiteral("Not part of this work"));
-        _remove->setAccessibleName(QStringLiteral("Not part of this work"));
         connect(_remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
         row->addWidget(_remove, 0, Qt::AlignVCenter);
     }
@@ -77,6 +77,8 @@ void WorkItemTile::setItem(const WorkItem& item)
     _item = item;
     _title->showText(item.title());
     setAccessibleName(item.title());
+    if (_remove)
+        _remove->setAccessibleName(item.title() + QStringLiteral(" is not part of this work"));
 }
 
 void WorkItemTile::setSubtitle(const QString& subtitle)
