@@ -1,4 +1,4 @@
-#include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_backends.h"
 
 #include "core/log.h"
 
@@ -755,12 +755,12 @@ void X11WindowTracker::_giveUp(const QString& why)
 
 } // namespace
 
-std::unique_ptr<WindowTracker> createWindowTracker()
+std::unique_ptr<WindowTracker> createX11WindowTracker()
 {
     return std::make_unique<X11WindowTracker>();
 }
 
-bool nativeWindowsWatchable(const QProcessEnvironment& environment)
+bool x11WindowsWatchable(const QProcessEnvironment& environment)
 {
     if (isWaylandSession(environment))
         return false;
