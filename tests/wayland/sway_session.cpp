@@ -94,6 +94,11 @@ SwaySession::SwaySession()
         _failure = QStringLiteral("sway did not start: ") + QString::fromLocal8Bit(log.readAll().right(600));
         return;
     }
+    // The socket's file shows up before sway listens on it.
+    if (!waitUntil([&] { return !tree().isEmpty() || _sway.state() == QProcess::NotRunning; }, 15000)) {
+        _failure = QStringLiteral("sway does not answer on its IPC socket");
+        return;
+    }
     const QProcessEnvironment client = clientEnvironment();
     for (const char* name : sessionVariables) {
         _savedEnvironment[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;

@@ -62,6 +62,9 @@ std::optional<Message> takeMessage(QByteArray& buffer)
 class SwayWindowTracker final : public QObject, public WindowTracker {
   public:
     explicit SwayWindowTracker(const QString& socketPath);
+    ~SwayWindowTracker() override;
+    SwayWindowTracker(const SwayWindowTracker&) = delete;
+    SwayWindowTracker& operator=(const SwayWindowTracker&) = delete;
 
     std::optional<WindowInfo> getActiveWindow() override { return _active; }
     QList<WindowInfo> allWindows() override { return _windows; }
@@ -116,6 +119,14 @@ SwayWindowTracker::SwayWindowTracker(const QString& socketPath)
         _readReplies();
     if (_treeAsked && !_gaveUp)
         _giveUp(QStringLiteral("sway did not answer"));
+}
+
+// A socket closing as it is destroyed says "disconnected" to a tracker that
+// is partly gone already.
+SwayWindowTracker::~SwayWindowTracker()
+{
+    _events.disconnect(this);
+    _requests.disconnect(this);
 }
 
 bool SwayWindowTracker::_connect(QLocalSocket& socket, const QString& socketPath)
