@@ -28,7 +28,7 @@ struct SetupOutside {
     AddonCard::Outside addon;
     // Said where the desktop hides some programs' windows from the guard;
     // empty where the guard sees them all.
-    QString unwatchedWindows;
+    QString unwatchedWindows = {};
 };
 
 // One session in two steps: what it is about (length, subject, finish line,
