@@ -36,7 +36,7 @@ SetupOutside setupScreenOutside(FocusSession& session)
                            const QString& what, const QString& why) { session.begin(blockId, minutes, objectives, what, why); },
             .addonGuide = guide,
             .addon = {.findFolder = [] { return findExtensionFolder(); }, .open = openExternalLink},
-            .windowsWatchable = nativeWindowsWatchable()};
+            .unwatchedWindows = nativeWindowsWatchable() ? QString() : unwatchedWindowsText()};
 }
 
 

@@ -34,7 +34,7 @@ struct Begun {
 
 class SetupScreenTest : public ::testing::Test {
 protected:
-    SetupScreen& open(bool windowsWatchable = true)
+    SetupScreen& open(const QString& unwatchedWindows = {})
     {
         SetupOutside outside{
             .begin = [this](const std::optional<QString>& blockId, int minutes, const QStringList& objectives,
@@ -43,7 +43,7 @@ protected:
             },
             .addonGuide = QUrl(QStringLiteral("https://quorvel.test/#add-on")),
             .addon = {.findFolder = [] { return std::optional<QString>(); }, .open = [](const QUrl&) {}},
-            .windowsWatchable = windowsWatchable};
+            .unwatchedWindows = unwatchedWindows};
         screen = std::make_unique<SetupScreen>(world.context, std::move(outside));
         screen->resize(560, 720);
         screen->show();
@@ -90,10 +90,10 @@ TEST_F(SetupScreenTest, AFreshProfileShowsTheDefaultsAndAllFourCameraOptionsOn)
 
 TEST_F(SetupScreenTest, WhereSomeWindowsCannotBeWatchedTheScreenSaysSoOnBothSteps)
 {
-    open(false);
+    open(unwatchedWindowsTextFor(QStringLiteral("GNOME")));
     QLabel* note = find<QLabel>("unwatchedWindowsText");
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), unwatchedWindowsText);
+    EXPECT_EQ(note->text(), unwatchedWindowsTextFor(QStringLiteral("GNOME")));
     EXPECT_TRUE(note->isVisible());
     type("whatField", QStringLiteral("graphs"));
     click("nextButton");

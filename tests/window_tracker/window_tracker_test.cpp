@@ -471,7 +471,8 @@ TEST(WindowTrackerWithoutX, TellsWhetherEveryWindowCanBeWatched)
             environment.remove(QString::fromLatin1(c.variable));
         EXPECT_EQ(nativeWindowsWatchable(environment), c.watchable);
     }
-    EXPECT_TRUE(unwatchedWindowsText.startsWith(QStringLiteral("Native Wayland windows cannot be watched")));
+    EXPECT_TRUE(unwatchedWindowsTextFor(QStringLiteral("GNOME")).startsWith(
+        QStringLiteral("Native Wayland windows cannot be watched on GNOME: ")));
 }
 
 } // namespace

@@ -112,7 +112,7 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     _stepLabel->setAlignment(Qt::AlignCenter);
     AppTheme::setTextStyle(_stepLabel, TextStyle::labelMedium);
     content->addWidget(_stepLabel);
-    if (!_outside.windowsWatchable)
+    if (!_outside.unwatchedWindows.isEmpty())
         content->addWidget(_unwatchedWindowsNote(body));
 
     _whatStep = _buildWhatStep();
@@ -135,13 +135,13 @@ QWidget* SetupScreen::_unwatchedWindowsNote(QWidget* parent)
     panel->setProperty("surface", "panel");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(14, 10, 14, 10);
-    auto* text = new QLabel(unwatchedWindowsText, panel);
+    auto* text = new QLabel(_outside.unwatchedWindows, panel);
     text->setObjectName(QStringLiteral("unwatchedWindowsText"));
     text->setProperty("tone", "amber");
     text->setWordWrap(true);
     AppTheme::setTextStyle(text, TextStyle::bodySmall);
     row->addWidget(text);
-    panel->setAccessibleName(unwatchedWindowsText);
+    panel->setAccessibleName(_outside.unwatchedWindows);
     return panel;
 }
 

@@ -26,8 +26,9 @@ struct SetupOutside {
     Begin begin;
     QUrl addonGuide;
     AddonCard::Outside addon;
-    // False where the desktop hides some programs' windows from the guard.
-    bool windowsWatchable = true;
+    // Said where the desktop hides some programs' windows from the guard;
+    // empty where the guard sees them all.
+    QString unwatchedWindows = {};
 };
 
 // One session in two steps: what it is about (length, subject, finish line,

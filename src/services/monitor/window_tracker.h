@@ -50,19 +50,28 @@ class WindowTracker {
     virtual void restore(WindowHandle handle) = 0;
 };
 
-// The tracker of the desktop system this program was built for. Panels and
-// backgrounds whose process was running before the program started belong to
-// the desktop session; which process's start counts as the program's can be
-// named (by default this one's).
+// The tracker of the desktop this program runs on: on a Wayland session, the
+// compositor's own view when it offers one (sway), else the X server's.
+// Panels and backgrounds whose process was running before the program started
+// belong to the desktop session; which process's start counts as the
+// program's can be named (by default this one's).
 std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess = std::nullopt);
 
 // Whether the tracker sees every program's windows on this desktop. False on
-// a Wayland session, where only programs running through XWayland have
-// windows it can see, and where no X server answers at all.
+// a Wayland session whose compositor offers no view of its windows, where
+// only programs running through XWayland can be seen, and where no X server
+// answers at all.
 bool nativeWindowsWatchable(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // What the user is told where they set a session up when windows cannot all
-// be watched.
-inline const QString unwatchedWindowsText = QStringLiteral(
-    "Native Wayland windows cannot be watched on this desktop: during a session Quorvel sees only programs that "
-    "run through XWayland, so the others stay open. Log in to an X11 session to have every window guarded.");
+// be watched, naming the desktop they are on.
+inline QString unwatchedWindowsTextFor(const QString& desktop)
+{
+    return QStringLiteral("Native Wayland windows cannot be watched on %1: during a session Quorvel sees only programs "
+                          "that run through XWayland, so the others stay open. Log in to an X11 session to have "
+                          "every window guarded.")
+        .arg(desktop);
+}
+
+// unwatchedWindowsTextFor the desktop of this session.
+QString unwatchedWindowsText(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

@@ -249,3 +249,8 @@ bool nativeWindowsWatchable(const QProcessEnvironment&)
 {
     return true;
 }
+
+QString unwatchedWindowsText(const QProcessEnvironment&)
+{
+    return unwatchedWindowsTextFor(QStringLiteral("this desktop"));
+}

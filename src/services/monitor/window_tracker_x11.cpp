@@ -1,4 +1,4 @@
-#include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_backends.h"
 
 #include "core/log.h"
 #include "services/monitor/window_tracker_rule.h"
@@ -766,12 +766,12 @@ void X11WindowTracker::_giveUp(const QString& why)
 
 } // namespace
 
-std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess)
+std::unique_ptr<WindowTracker> createX11WindowTracker(std::optional<qint64> programProcess)
 {
     return std::make_unique<X11WindowTracker>(static_cast<uint32_t>(programProcess.value_or(getpid())));
 }
 
-bool nativeWindowsWatchable(const QProcessEnvironment& environment)
+bool x11WindowsWatchable(const QProcessEnvironment& environment)
 {
     if (isWaylandSession(environment))
         return false;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "services/monitor/window_tracker.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+
+// The desktop systems' trackers behind createWindowTracker(), which picks one
+// from what the session is.
+
+// Windows known to the X server in DISPLAY (an X11 session, or XWayland).
+std::unique_ptr<WindowTracker> createX11WindowTracker(std::optional<qint64> programProcess);
+// Whether an X server answers in the environment's DISPLAY and it is no
+// Wayland session's XWayland.
+bool x11WindowsWatchable(const QProcessEnvironment& environment);
+
+// Every window of a sway session, native and XWayland alike, through sway's
+// IPC socket at socketPath.
+std::unique_ptr<WindowTracker> createSwayWindowTracker(const QString& socketPath);
+
+// The program a process runs, as the kernel reports it; empty when the
+// process has ended or belongs to someone this program may not look at.
+QString processProgramPath(qint64 pid);

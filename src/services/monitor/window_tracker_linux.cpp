@@ -1,0 +1,58 @@
+#include "services/monitor/window_tracker_backends.h"
+#include "services/monitor/window_tracker_session_linux.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+
+// A Wayland compositor that offers a view of every window gets a tracker of
+// its own, which also sees the XWayland windows, so none is counted twice;
+// anywhere else the X server's view is all there is.
+
+namespace {
+
+bool hasOwnTracker(const std::optional<WaylandCompositor>& compositor)
+{
+    return compositor && compositor->command == QLatin1String("sway");
+}
+
+} // namespace
+
+std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> programProcess)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const std::optional<WaylandCompositor> compositor = waylandCompositor(environment);
+    if (hasOwnTracker(compositor))
+        return createSwayWindowTracker(swaySocketPath(environment, *compositor));
+    return createX11WindowTracker(programProcess);
+}
+
+bool nativeWindowsWatchable(const QProcessEnvironment& environment)
+{
+    return hasOwnTracker(waylandCompositor(environment)) || x11WindowsWatchable(environment);
+}
+
+QString unwatchedWindowsText(const QProcessEnvironment& environment)
+{
+    return unwatchedWindowsTextFor(waylandDesktopName(environment, waylandCompositor(environment)));
+}
+
+QString processProgramPath(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    std::array<char, PATH_MAX> target;
+    const ssize_t length = readlink(link.constData(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+        return {};
+    QString path = QFile::decodeName(QByteArray(target.data(), length));
+    // A program replaced on disk while running (an upgrade) is still that program.
+    const QString replaced = QStringLiteral(" (deleted)");
+    if (path.endsWith(replaced))
+        path.chop(replaced.size());
+    return path;
+}

@@ -1,0 +1,276 @@
+#include "core/log.h"
+#include "services/monitor/window_tracker_backends.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QObject>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+// sway's view of its windows through its IPC socket: one connection
+// subscribed to window and workspace events, another for requests. The tree
+// is asked for again only after sway reports a change, so a guard tick on a
+// desktop where nothing happened costs nothing but a copy of the last answer.
+// Windows that sway puts in its scratchpad are hidden from the user, which is
+// how this desktop minimises.
+
+namespace {
+
+constexpr QByteArrayView magic = "i3-ipc";
+constexpr qsizetype headerSize = 6 + 2 * sizeof(quint32);
+enum MessageType : quint32 { runCommand = 0, subscribe = 2, getTree = 4 };
+constexpr quint32 eventBit = 0x80000000u;
+// Connecting and the first answer come from a local process that is already
+// running; a compositor that does not answer by then is treated as gone.
+constexpr int firstAnswerMs = 2000;
+constexpr QLatin1StringView scratchpadName("__i3_scratch");
+
+QByteArray message(quint32 type, const QByteArray& payload)
+{
+    QByteArray bytes(magic.data(), magic.size());
+    const quint32 header[2] = {static_cast<quint32>(payload.size()), type};
+    bytes.append(reinterpret_cast<const char*>(header), sizeof header);
+    return bytes + payload;
+}
+
+// One whole message taken off the front of a connection's buffer; nothing
+// while it is still arriving.
+struct Message {
+    quint32 type = 0;
+    QByteArray payload;
+};
+
+std::optional<Message> takeMessage(QByteArray& buffer)
+{
+    if (buffer.size() < headerSize)
+        return std::nullopt;
+    quint32 header[2];
+    std::memcpy(header, buffer.constData() + magic.size(), sizeof header);
+    if (buffer.size() < headerSize + static_cast<qsizetype>(header[0]))
+        return std::nullopt;
+    Message taken{header[1], buffer.mid(headerSize, header[0])};
+    buffer.remove(0, headerSize + header[0]);
+    return taken;
+}
+
+class SwayWindowTracker final : public QObject, public WindowTracker {
+  public:
+    explicit SwayWindowTracker(const QString& socketPath);
+    ~SwayWindowTracker() override;
+    SwayWindowTracker(const SwayWindowTracker&) = delete;
+    SwayWindowTracker& operator=(const SwayWindowTracker&) = delete;
+
+    std::optional<WindowInfo> getActiveWindow() override { return _active; }
+    QList<WindowInfo> allWindows() override { return _windows; }
+    void minimize(WindowHandle handle) override;
+    void restore(WindowHandle handle) override;
+
+  private:
+    struct Program {
+        qint64 pid = 0;
+        QString path;
+    };
+
+    bool _connect(QLocalSocket& socket, const QString& socketPath);
+    void _askTree();
+    void _run(const QString& command);
+    void _readEvents();
+    void _readReplies();
+    void _takeTree(const QByteArray& json);
+    void _collect(const QJsonObject& node, bool inScratchpad, std::unordered_map<WindowHandle, Program>& programs);
+    void _giveUp(const QString& why);
+
+    QLocalSocket _events;
+    QLocalSocket _requests;
+    QByteArray _eventBuffer;
+    QByteArray _replyBuffer;
+    // The types of the requests sent and not yet answered, oldest first.
+    std::deque<quint32> _awaited;
+    bool _treeAsked = false;
+    bool _treeStale = false;
+    bool _gaveUp = false;
+    QList<WindowInfo> _windows;
+    std::optional<WindowInfo> _active;
+    std::unordered_map<WindowHandle, Program> _programs;
+};
+
+SwayWindowTracker::SwayWindowTracker(const QString& socketPath)
+{
+    if (!_connect(_events, socketPath) || !_connect(_requests, socketPath)) {
+        _giveUp(QStringLiteral("sway's IPC socket \"%1\" does not answer").arg(socketPath));
+        return;
+    }
+    connect(&_events, &QLocalSocket::readyRead, this, &SwayWindowTracker::_readEvents);
+    connect(&_requests, &QLocalSocket::readyRead, this, &SwayWindowTracker::_readReplies);
+    for (QLocalSocket* socket : {&_events, &_requests})
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this] { _giveUp(QStringLiteral("sway closed its IPC socket")); });
+    _events.write(message(subscribe, R"(["window","workspace"])"));
+    _askTree();
+    // The guard asks right after making its tracker: the first tree is
+    // waited for on the socket itself (no event loop runs meanwhile).
+    while (_treeAsked && !_gaveUp && _requests.waitForReadyRead(firstAnswerMs))
+        _readReplies();
+    if (_treeAsked && !_gaveUp)
+        _giveUp(QStringLiteral("sway did not answer"));
+}
+
+// A socket closing as it is destroyed says "disconnected" to a tracker that
+// is partly gone already.
+SwayWindowTracker::~SwayWindowTracker()
+{
+    _events.disconnect(this);
+    _requests.disconnect(this);
+}
+
+bool SwayWindowTracker::_connect(QLocalSocket& socket, const QString& socketPath)
+{
+    socket.connectToServer(socketPath);
+    return socket.waitForConnected(firstAnswerMs);
+}
+
+void SwayWindowTracker::minimize(WindowHandle handle)
+{
+    _run(QStringLiteral("[con_id=%1] move scratchpad").arg(handle));
+}
+
+// A window shown from the scratchpad floats over the others; making it tiled
+// again takes it out of the scratchpad for good.
+void SwayWindowTracker::restore(WindowHandle handle)
+{
+    const auto known = std::ranges::find(_windows, handle, &WindowInfo::handle);
+    if (known != _windows.end() && known->minimized)
+        _run(QStringLiteral("[con_id=%1] scratchpad show, floating disable, focus").arg(handle));
+    else
+        _run(QStringLiteral("[con_id=%1] focus").arg(handle));
+}
+
+void SwayWindowTracker::_askTree()
+{
+    if (_gaveUp)
+        return;
+    if (_treeAsked) {
+        _treeStale = true;
+        return;
+    }
+    _treeAsked = true;
+    _treeStale = false;
+    _awaited.push_back(getTree);
+    _requests.write(message(getTree, {}));
+}
+
+void SwayWindowTracker::_run(const QString& command)
+{
+    if (_gaveUp)
+        return;
+    _awaited.push_back(runCommand);
+    _requests.write(message(runCommand, command.toUtf8()));
+}
+
+// Any window or workspace event can change what is shown, its title or what
+// is in front; the tree tells all of it at once.
+void SwayWindowTracker::_readEvents()
+{
+    _eventBuffer += _events.readAll();
+    bool changed = false;
+    while (const std::optional<Message> event = takeMessage(_eventBuffer))
+        changed = changed || (event->type & eventBit) != 0;
+    if (changed)
+        _askTree();
+}
+
+void SwayWindowTracker::_readReplies()
+{
+    _replyBuffer += _requests.readAll();
+    while (const std::optional<Message> reply = takeMessage(_replyBuffer)) {
+        if (_awaited.empty() || _awaited.front() != reply->type)
+            continue;
+        _awaited.pop_front();
+        if (reply->type == getTree) {
+            _treeAsked = false;
+            _takeTree(reply->payload);
+            if (_treeStale)
+                _askTree();
+        } else if (reply->type == runCommand) {
+            for (const QJsonValue& result : QJsonDocument::fromJson(reply->payload).array())
+                if (!result[QLatin1String("success")].toBool())
+                    logLine(QStringLiteral("[WindowTracker] sway refused a command: %1")
+                                .arg(result[QLatin1String("error")].toString()));
+        }
+    }
+}
+
+void SwayWindowTracker::_takeTree(const QByteArray& json)
+{
+    _windows.clear();
+    _active.reset();
+    std::unordered_map<WindowHandle, Program> programs;
+    _collect(QJsonDocument::fromJson(json).object(), false, programs);
+    _programs = std::move(programs);
+}
+
+// Children in the order they last had the focus, so the windows come front
+// to back as far as sway keeps an order.
+void SwayWindowTracker::_collect(const QJsonObject& node, bool inScratchpad,
+                                 std::unordered_map<WindowHandle, Program>& programs)
+{
+    const QJsonValue pid = node[QLatin1String("pid")];
+    if (!pid.isUndefined()) {
+        WindowInfo window;
+        window.handle = static_cast<WindowHandle>(node[QLatin1String("id")].toInteger());
+        window.title = node[QLatin1String("name")].toString().trimmed();
+        window.minimized = inScratchpad;
+        const qint64 processId = pid.toInteger();
+        const auto known = _programs.find(window.handle);
+        Program program = known != _programs.end() && known->second.pid == processId
+                              ? known->second
+                              : Program{processId, processProgramPath(processId)};
+        window.path = program.path;
+        window.process = programFileName(program.path, QLatin1Char('/'));
+        programs.emplace(window.handle, std::move(program));
+        if (node[QLatin1String("focused")].toBool())
+            _active = window;
+        _windows.append(std::move(window));
+        return;
+    }
+    inScratchpad = inScratchpad || (node[QLatin1String("type")].toString() == QLatin1String("workspace") &&
+                                    node[QLatin1String("name")].toString() == scratchpadName);
+    QList<QJsonObject> children;
+    for (const QLatin1StringView key : {QLatin1StringView("nodes"), QLatin1StringView("floating_nodes")})
+        for (const QJsonValue& child : node[key].toArray())
+            children.append(child.toObject());
+    std::vector<qint64> focus;
+    for (const QJsonValue& id : node[QLatin1String("focus")].toArray())
+        focus.push_back(id.toInteger());
+    const auto rank = [&focus](const QJsonObject& child) {
+        return std::ranges::find(focus, child[QLatin1String("id")].toInteger()) - focus.begin();
+    };
+    std::ranges::stable_sort(children, {}, rank);
+    for (const QJsonObject& child : children)
+        _collect(child, inScratchpad, programs);
+}
+
+void SwayWindowTracker::_giveUp(const QString& why)
+{
+    if (_gaveUp)
+        return;
+    _gaveUp = true;
+    logLine(QStringLiteral("[WindowTracker] %1; no windows are watched").arg(why));
+    _windows.clear();
+    _active.reset();
+    _events.abort();
+    _requests.abort();
+}
+
+} // namespace
+
+std::unique_ptr<WindowTracker> createSwayWindowTracker(const QString& socketPath)
+{
+    return std::make_unique<SwayWindowTracker>(socketPath);
+}
