@@ -107,7 +107,7 @@ inline void fill(Store& store, ManualClock& clock)
             continue;
         clock.set(s.start.addSecs(qint64(s.realMinutes) * 60));
         store.saveWorkspace(id, QString(), QString(), QString(), s.unlocks);
-        store.endSession(id, s.awaySeconds, s.finished, s.phone, s.unlocks);
+        store.endSession(id, clock.now(), s.awaySeconds, s.finished, s.phone, s.unlocks);
         if (!s.results.isEmpty())
             store.saveObjectiveResults(id, s.results);
     }

@@ -84,7 +84,7 @@ TEST_F(FortyDays, StreaksCountDaysOnTheAnchor)
     clock.set(forty_days::at(11, 11, 11, 0));
     const qint64 id = store.startSession(QStringLiteral("Physics"), QString(), 40, QString());
     clock.set(forty_days::at(11, 11, 11, 40));
-    store.endSession(id, 0, true, 0, 0);
+    store.endSession(id, clock.now(), 0, true, 0, 0);
     EXPECT_EQ(summary().streaks.current, 4);
 }
 
