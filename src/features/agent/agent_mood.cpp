@@ -153,8 +153,8 @@ AgentState done(const FocusSession& session, const AgentMemory& memory)
 {
     const auto& startedAt = session.startedAt();
     const qint64 sat = startedAt ? std::max<qint64>(0, startedAt->secsTo(memory.clock().now()) / 60) : 0;
-    // What the clock ran: after halving, the half.
-    const int planned = session.clockMinutes();
+    // Against the planned length: a halved session stopped early.
+    const int planned = session.minutes();
     const bool clean = session.phoneEvents() == 0 && unlocksUsed(session) == 0 &&
                        session.awayTotal() == FocusSession::Duration::zero();
     if (sat >= planned && clean)
