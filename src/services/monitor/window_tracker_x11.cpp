@@ -198,25 +198,6 @@ bool internAtoms(xcb_connection_t* connection, Atoms& atoms)
     return complete;
 }
 
-// The program a process runs, as the kernel reports it; empty when the
-// process has ended or belongs to someone this program may not look at.
-QString programPath(uint32_t pid)
-{
-    if (pid == 0)
-        return {};
-    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
-    std::array<char, PATH_MAX> target;
-    const ssize_t length = readlink(link.constData(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
-        return {};
-    QString path = QFile::decodeName(QByteArray(target.data(), length));
-    // A program replaced on disk while running (an upgrade) is still that program.
-    const QString replaced = QStringLiteral(" (deleted)");
-    if (path.endsWith(replaced))
-        path.chop(replaced.size());
-    return path;
-}
-
 // When a process started, in clock ticks since the machine booted; none when
 // it has ended or cannot be read.
 std::optional<unsigned long long> processStart(uint32_t pid)
@@ -703,7 +684,7 @@ Identity X11WindowTracker::_learn(const Requests& requests, bool exists)
         const bool local = !_hostName.isEmpty() && machine.text().compare(_hostName, Qt::CaseInsensitive) == 0;
         owner = local ? pid.first().value_or(0) : 0;
     }
-    identity.path = programPath(owner);
+    identity.path = processProgramPath(owner);
     identity.process = programFileName(identity.path, QLatin1Char('/'));
     if (identity.claimsDesktopPart) {
         const std::optional<unsigned long long> started = processStart(owner);
