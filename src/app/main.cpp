@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/guardian.h"
 #include "app/main_window.h"
 #include "app/quorvel_app.h"
@@ -6,7 +7,6 @@
 #include "app/session_keeper.h"
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
-#include "app/command_line.h"
 #include "app/test_doors.h"
 #include "app/tray_host.h"
 #include "core/clock.h"
