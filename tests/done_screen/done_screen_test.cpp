@@ -106,8 +106,9 @@ TEST_F(DoneScreenTest, AHalvedSessionWithThreePhoneSightingsSaysSo)
     EXPECT_EQ(valueOf(*screen, QStringLiteral("phoneLine")), QStringLiteral("3×"));
     // The first minute and half of the 39 left: the length the clock ran, not the 40 planned.
     EXPECT_EQ(valueOf(*screen, QStringLiteral("focusedLine")), QStringLiteral("20 of 20 min"));
+    // Nubbo weighs it against the planned length: it stopped early.
     EXPECT_EQ(find<AgentSpeaking>(*screen, QStringLiteral("doneAgent"))->headline(),
-              QStringLiteral("You finished it."));
+              QStringLiteral("You stopped early."));
 }
 
 TEST_F(DoneScreenTest, TheCheckInIsAskedOnceAfterTheFirstFrameAndTheRowsFollowTheAnswers)
