@@ -7,7 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
-// Debian's Chromium with the add-on loaded unpacked, through the driver script
+// Debian's Chromium (the add-on loaded unpacked) or Firefox ESR (the add-on
+// installed temporarily), through the driver script
 // tests/browser/e2e/browser_driver.js as a child process, spoken to one JSON
 // line at a time. The test decides what happens; the script only acts.
 class BrowserDriver {

@@ -336,44 +336,55 @@ bool ProgramDriver::waitForVisible(const QString& name, int timeoutMs)
     return waitFor([&] { return visible(name); }, timeoutMs);
 }
 
-bool ProgramDriver::setUpSession(int minutes, int anchorSteps, const std::function<void(const QString&)>& shot)
+bool ProgramDriver::_step(bool done, const char* what)
 {
-    const auto step = [this](bool done, const char* what) {
-        if (!done)
-            _problem = QString::fromLatin1(what) + QStringLiteral("; the program said: ") + output();
-        return done;
-    };
-    const auto picture = [&](const QString& name) {
-        if (shot)
-            shot(name);
-    };
-    if (!step(waitForVisible(QStringLiteral("oneTaskChoice")), "no start screen"))
+    if (!done)
+        _problem = QString::fromLatin1(what) + QStringLiteral("; the program said: ") + output();
+    return done;
+}
+
+bool ProgramDriver::fillInSetup(int minutes, const std::function<void(const QString&)>& shot)
+{
+    if (!_step(waitForVisible(QStringLiteral("oneTaskChoice")), "no start screen"))
         return false;
-    picture(QStringLiteral("01_start"));
-    if (!step(click(QStringLiteral("oneTaskChoice")) && waitForVisible(QStringLiteral("whatField")), "no setup screen") ||
-        !step(type(QStringLiteral("whatField"), QStringLiteral("Linear algebra")) &&
-                  type(QStringLiteral("finishField"), QStringLiteral("Chapter 3 exercises done")) &&
-                  type(QStringLiteral("whyField"), QStringLiteral("The exam is on Friday")),
-              "could not type into the fields"))
+    if (shot)
+        shot(QStringLiteral("01_start"));
+    if (!_step(click(QStringLiteral("oneTaskChoice")) && waitForVisible(QStringLiteral("whatField")), "no setup screen") ||
+        !_step(type(QStringLiteral("whatField"), QStringLiteral("Linear algebra")) &&
+                   type(QStringLiteral("finishField"), QStringLiteral("Chapter 3 exercises done")) &&
+                   type(QStringLiteral("whyField"), QStringLiteral("The exam is on Friday")),
+               "could not type into the fields"))
         return false;
     // The dial runs from 5 to 180 minutes across its width.
-    if (!step(clickAt(QStringLiteral("durationDial"), double(minutes - 5) / 175.0) &&
-                  waitFor([&] { return text(QStringLiteral("minutesLabel")).contains(QString::number(minutes)); }),
-              "the dial did not take the minutes"))
+    if (!_step(clickAt(QStringLiteral("durationDial"), double(minutes - 5) / 175.0) &&
+                   waitFor([&] { return text(QStringLiteral("minutesLabel")).contains(QString::number(minutes)); }),
+               "the dial did not take the minutes"))
         return false;
-    if (!step(click(QStringLiteral("extrasButton")) && waitForVisible(QStringLiteral("pairingCodeChip")),
-              "no add-on card"))
+    if (!_step(click(QStringLiteral("extrasButton")) && waitForVisible(QStringLiteral("pairingCodeChip")),
+               "no add-on card"))
         return false;
     _pairingCode = text(QStringLiteral("pairingCodeChip")).remove(QRegularExpression(QStringLiteral("\\D")));
-    picture(QStringLiteral("02_setup"));
-    if (!step(click(QStringLiteral("nextButton")) && waitForVisible(QStringLiteral("anchorCard")), "no anchor step"))
+    if (shot)
+        shot(QStringLiteral("02_setup"));
+    return true;
+}
+
+bool ProgramDriver::continueToReady(int anchorSteps, const std::function<void(const QString&)>& shot)
+{
+    if (!_step(click(QStringLiteral("nextButton")) && waitForVisible(QStringLiteral("anchorCard")), "no anchor step"))
         return false;
     for (int half = 0; half < anchorSteps; ++half) {
-        if (!step(click(QStringLiteral("anchorLess")), "the anchor would not go down"))
+        if (!_step(click(QStringLiteral("anchorLess")), "the anchor would not go down"))
             return false;
     }
-    picture(QStringLiteral("03_anchor"));
-    return step(click(QStringLiteral("nextButton")) && waitForVisible(QStringLiteral("lockIn")), "no ready screen");
+    if (shot)
+        shot(QStringLiteral("03_anchor"));
+    return _step(click(QStringLiteral("nextButton")) && waitForVisible(QStringLiteral("lockIn")), "no ready screen");
+}
+
+bool ProgramDriver::setUpSession(int minutes, int anchorSteps, const std::function<void(const QString&)>& shot)
+{
+    return fillInSetup(minutes, shot) && continueToReady(anchorSteps, shot);
 }
 
 bool ProgramDriver::lockIn(int minutes)
@@ -389,22 +400,17 @@ bool ProgramDriver::lockIn(int minutes)
 
 bool ProgramDriver::leaveThroughQuitGate(const QString& excuse, const std::function<void(const QString&)>& shot)
 {
-    const auto step = [this](bool done, const char* what) {
-        if (!done)
-            _problem = QString::fromLatin1(what) + QStringLiteral("; the program said: ") + output();
-        return done;
-    };
     // From the card, the window opens first.
     const bool open = visible(QStringLiteral("endSessionEarly")) || click(QStringLiteral("openQuorvel"));
-    return step(open && waitForVisible(QStringLiteral("endSessionEarly")), "no session screen") &&
-           step(click(QStringLiteral("endSessionEarly")) && waitForVisible(QStringLiteral("quitGate")), "no quit gate") &&
-           step(type(QStringLiteral("explanation"), excuse) &&
-                    waitFor([&] { return enabled(QStringLiteral("thatsTheReason")); }),
-                "the explanation was not taken") &&
-           step(click(QStringLiteral("thatsTheReason")) && waitForVisible(QStringLiteral("imDone")), "no offer screen") &&
+    return _step(open && waitForVisible(QStringLiteral("endSessionEarly")), "no session screen") &&
+           _step(click(QStringLiteral("endSessionEarly")) && waitForVisible(QStringLiteral("quitGate")), "no quit gate") &&
+           _step(type(QStringLiteral("explanation"), excuse) &&
+                     waitFor([&] { return enabled(QStringLiteral("thatsTheReason")); }),
+                 "the explanation was not taken") &&
+           _step(click(QStringLiteral("thatsTheReason")) && waitForVisible(QStringLiteral("imDone")), "no offer screen") &&
            (!shot || (shot(QStringLiteral("11_quit_gate")), true)) &&
-           step(click(QStringLiteral("imDone")) && waitForVisible(QStringLiteral("newSessionButton")),
-                "the session did not end");
+           _step(click(QStringLiteral("imDone")) && waitForVisible(QStringLiteral("newSessionButton")),
+                 "the session did not end");
 }
 
 bool ProgramDriver::cardShowing()

@@ -79,9 +79,14 @@ public:
     QString dataFolder() const;
 
     // Start screen → one task → what, finish line, why, `minutes` on the dial →
-    // the add-on's pairing code read off its card → `anchorSteps` half hours
-    // off today's minimum → the ready screen. False with `problem()` set when a
-    // step could not be done; `shot` is called with a name after each screen.
+    // the add-on's pairing code read off its card, which stays in view. False
+    // with `problem()` set when a step could not be done; `shot` is called
+    // with a name after each screen.
+    bool fillInSetup(int minutes, const std::function<void(const QString&)>& shot = {});
+    // From the filled-in setup screen: `anchorSteps` half hours off today's
+    // minimum → the ready screen.
+    bool continueToReady(int anchorSteps, const std::function<void(const QString&)>& shot = {});
+    // Both of the above.
     bool setUpSession(int minutes, int anchorSteps, const std::function<void(const QString&)>& shot = {});
     // setUpSession, then "Lock it in" until the card shows.
     bool lockIn(int minutes);
@@ -98,6 +103,8 @@ public:
 
 private:
     bool _connect(int timeoutMs);
+    // `done`, setting `problem()` to `what` and the program's output when false.
+    bool _step(bool done, const char* what);
     QProcessEnvironment _environment() const;
     QList<qint64> _processes(bool guardians) const;
 

@@ -49,7 +49,7 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
          {{1, "https://en.wikipedia.org/wiki/Eigenvalues", "Eigenvalues - Wikipedia", true},
           {2, "https://docs.python.org/3/library/", "The Python Standard Library"}},
          {"site:en.wikipedia.org | en.wikipedia.org", "site:docs.python.org | docs.python.org"},
-         {"app:chrome~unseen | Chrome window the add-on can't see", "app:chrome~private | Chrome private window"}},
+         {"app:chrome~private | Chrome private window", "app:chrome~unseen | Chrome window the add-on can't see"}},
         {"distractions are held back; a video about the subject goes on",
          "Chrome",
          {{"discord", "Discord"}},
@@ -92,7 +92,7 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
           {"chromium", "Docs - Chromium"}},
          {{4, "https://en.wikipedia.org/wiki/Eigenvalues", "Eigenvalues - Wikipedia", true}},
          {"app:chromium | Chromium", "site:en.wikipedia.org | en.wikipedia.org"},
-         {"app:firefox-esr~unseen | Firefox window the add-on can't see", "app:firefox~private | Firefox private window"}},
+         {"app:firefox~private | Firefox private window", "app:firefox-esr~unseen | Firefox window the add-on can't see"}},
         {"an add-on in Chromium leaves Firefox one whole-browser item",
          "Chrome",
          {{"chromium", "Notes - Chromium"}, {"firefox-esr", "Notes \u2014 Mozilla Firefox"}},
@@ -115,6 +115,8 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
         }
 
         guard->startGettingReady(QStringLiteral("Linear algebra: eigenvalues"));
+        // A window the add-on cannot see is held back once it has stayed so.
+        tick(int(WorkspaceGuard::tentativeAfter.count()));
         EXPECT_EQ(idsAndTitles(guard->allowedItems()), c.allowed);
         EXPECT_EQ(idsAndTitles(guard->notOnListItems()), c.held);
 
@@ -122,6 +124,27 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
         if (c.addonBrowser)
             disconnectAddon();
     }
+}
+
+// A window's title changes as a tab opens, a moment before the add-on reports
+// the tab: that moment does not hold the window back.
+TEST_F(GuardFixture, AWindowTheAddonSeesAMomentLateIsNotHeldBack)
+{
+    const WindowHandle firefox = show(QStringLiteral("firefox-esr"), QStringLiteral("Notes \u2014 Mozilla Firefox"));
+    connectAddon(QStringLiteral("Firefox"));
+    const BrowserTab notes{1, QStringLiteral("https://docs.python.org/3/"), QStringLiteral("Notes"), true};
+    showTabs({notes});
+    guard->startGettingReady(QStringLiteral("Linear algebra: eigenvalues"));
+    ASSERT_EQ(ids(guard->allowedItems()), QStringList{"site:docs.python.org"});
+
+    desktop.find(firefox)->title = QStringLiteral("Eigenvalues \u2014 Mozilla Firefox");
+    tick();
+    showTabs({BrowserTab{notes.id, notes.url, notes.title, false},
+              BrowserTab{2, QStringLiteral("https://en.wikipedia.org/wiki/Eigenvalues"), QStringLiteral("Eigenvalues"),
+                         true}});
+    tick(2 * int(WorkspaceGuard::tentativeAfter.count()));
+    EXPECT_EQ(ids(guard->allowedItems()), (QStringList{"site:docs.python.org", "site:en.wikipedia.org"}));
+    EXPECT_TRUE(guard->notOnListItems().isEmpty());
 }
 
 TEST_F(GuardFixture, DroppedItemsStayOffAndJustifiedOnesGoOnWithTheirReason)

@@ -415,6 +415,7 @@ void WorkspaceGuard::_collect(const QDateTime& now)
     if (!_workspace)
         return;
     const std::vector<Intruder> candidates = onScreen();
+    QSet<QString> tentativeSeen;
     for (const Intruder& candidate : candidates) {
         const WorkItem& item = candidate.item;
         const QString& id = item.id();
@@ -424,13 +425,28 @@ void WorkspaceGuard::_collect(const QDateTime& now)
             && _workspace->check(item, now) == Verdict::inWorkspace)
             continue;
         if (_isSuspect(item)) {
+            // A browser window's title changes a moment before the add-on
+            // reports the tab it now shows: held back for that moment, the
+            // window would stay under "Not going on the list" all session.
+            if (candidate.tentative && !_seenLongEnough(id, now, tentativeSeen))
+                continue;
             _notOnList.push_back(item);
             _notOnListIds.insert(id);
         } else {
             _workspace->add(item);
         }
     }
+    _firstSeen.removeIf([&](const auto& entry) { return !tentativeSeen.contains(entry.key()); });
     _publish(&candidates);
+}
+
+bool WorkspaceGuard::_seenLongEnough(const QString& id, const QDateTime& now, QSet<QString>& seen)
+{
+    seen.insert(id);
+    auto first = _firstSeen.constFind(id);
+    if (first == _firstSeen.cend())
+        first = _firstSeen.insert(id, now);
+    return between(*first, now) >= tentativeAfter;
 }
 
 bool WorkspaceGuard::_publish(const std::vector<Intruder>* candidates)
@@ -659,12 +675,7 @@ void WorkspaceGuard::_lock(const QDateTime& now)
         if (_workspace->check(candidate.item, now) != Verdict::needsPermission)
             continue;
         if (candidate.tentative) {
-            const QString& id = candidate.item.id();
-            tentativeSeen.insert(id);
-            auto first = _firstSeen.constFind(id);
-            if (first == _firstSeen.cend())
-                first = _firstSeen.insert(id, now);
-            if (between(*first, now) >= tentativeAfter)
+            if (_seenLongEnough(candidate.item.id(), now, tentativeSeen))
                 needed.push_back(&candidate);
         } else {
             needed.push_back(&candidate);

@@ -149,6 +149,9 @@ private:
     std::vector<Intruder> _onScreen(const std::vector<const WindowInfo*>& windows, const Look& look);
     std::optional<WorkItem> _tabItem(const QString& url, const QString& title);
     bool _isSuspect(const WorkItem& item) const;
+    // Notes a tentative candidate as seen now (into `seen`); true once its
+    // unbroken run of sightings has lasted `tentativeAfter`.
+    bool _seenLongEnough(const QString& id, const QDateTime& now, QSet<QString>& seen);
     void _collect(const QDateTime& now);
     bool _publish(const std::vector<Intruder>* candidates = nullptr);
     void _lock(const QDateTime& now);
