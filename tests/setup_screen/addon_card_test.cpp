@@ -65,11 +65,11 @@ TEST_F(AddonCardTest, FollowsTheRealLinkAsTheAddOnConnectsAndGoes)
     EXPECT_EQ(find<QPushButton>("pairingCodeChip")->text(), code());
     // The way into either browser family, Firefox's with how long it lasts.
     EXPECT_TRUE(find("addonChromiumSteps")->isVisible());
-    EXPECT_TRUE(find<QLabel>("addonChromiumSteps")->text().contains(QStringLiteral("Load unpacked")));
+    EXPECT_TRUE(find("addonChromiumSteps")->accessibleName().contains(QStringLiteral("Load unpacked")));
     EXPECT_TRUE(find("addonFirefoxSteps")->isVisible());
-    const QString firefox = find<QLabel>("addonFirefoxSteps")->text();
+    const QString firefox = find("addonFirefoxSteps")->accessibleName();
     for (const QString& part : {QStringLiteral("about:debugging"), QStringLiteral("Load Temporary Add-on"),
-                                QStringLiteral("manifest.json"), QStringLiteral("until it restarts")})
+                                QStringLiteral("manifest.json"), QStringLiteral("until Firefox restarts")})
         EXPECT_TRUE(firefox.contains(part)) << part.toStdString();
 
     // Firefox's add-on links the card as Chromium's does.

@@ -101,21 +101,31 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     invite->addWidget(why);
 
     // The same folder installs in both browser families. Firefox takes an
-    // unsigned add-on only for the session it was loaded in.
+    // unsigned add-on only for the session it was loaded in. The browsers'
+    // names lead in bold so a reader finds their own line; a button's name
+    // in quotes never breaks over two lines.
     const struct {
         const char* name;
+        const char* browsers;
         const char* text;
     } installSteps[] = {
-        {"addonChromiumSteps", "Chrome, Edge, Brave: open the extensions page, turn on developer mode, choose "
-                               "\u201cLoad unpacked\u201d and pick the folder."},
-        {"addonFirefoxSteps", "Firefox: open about:debugging, choose \u201cThis Firefox\u201d, then \u201cLoad "
-                              "Temporary Add-on\u2026\u201d and pick manifest.json in the folder. Firefox keeps it "
-                              "until it restarts."},
+        {"addonChromiumSteps", "Chrome, Edge, Brave",
+         "open the extensions page, turn on developer mode, choose \u201cLoad\u00a0unpacked\u201d and pick "
+         "the folder."},
+        {"addonFirefoxSteps", "Firefox",
+         "open about:debugging, choose \u201cThis\u00a0Firefox\u201d, then \u201cLoad\u00a0Temporary\u00a0"
+         "Add\u2011on\u2026\u201d and pick manifest.json in the folder. It stays until Firefox restarts."},
     };
     for (const auto& step : installSteps) {
-        auto* label = new QLabel(QString::fromUtf8(step.text), _invite);
+        const QString browsers = QString::fromUtf8(step.browsers);
+        const QString text = QString::fromUtf8(step.text);
+        auto* label = new QLabel(QStringLiteral("<b>%1</b>: %2").arg(browsers.toHtmlEscaped(), text.toHtmlEscaped()),
+                                 _invite);
         label->setObjectName(QLatin1String(step.name));
-        label->setAccessibleName(label->text());
+        label->setTextFormat(Qt::RichText);
+        // Read aloud, the words need no binding.
+        label->setAccessibleName(browsers + QStringLiteral(": ") +
+                                 QString(text).replace(QChar(0x00a0), u' ').replace(QChar(0x2011), u'-'));
         label->setProperty("tone", "secondary");
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
