@@ -3,7 +3,8 @@
 // add-on card, tabs gathered onto the ready list under their site, and after
 // lock-in a tab off the list asked about, closed, and its notice shown. While
 // the add-on is live the browser is guarded tab by tab: its window is never
-// an item of its own, on the list or in a question.
+// an item of its own, on the list or in a question. Pictures of the ready
+// screen and the question are kept in <build>/e2e/.
 #include "browser/browser_driver.h"
 #include "e2e/program_driver.h"
 #include "services/browser/extension_link.h"
@@ -87,6 +88,7 @@ TEST_P(ProgramWithBrowser, PairsFromTheCardListsTabsBySiteAndClosesAnOffListTab)
     EXPECT_FALSE(p.waitFor([&] { return !namingTheBrowser(p.texts(QStringLiteral("readyScreen"))).isEmpty(); },
                            settledMs))
         << namingTheBrowser(p.texts(QStringLiteral("readyScreen"))).join(u'|').toStdString();
+    p.keepScreenshot(which + QStringLiteral("_ready"));
 
     ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();
@@ -104,6 +106,7 @@ TEST_P(ProgramWithBrowser, PairsFromTheCardListsTabsBySiteAndClosesAnOffListTab)
     const QStringList question = p.texts(QStringLiteral("unlockDialog"));
     EXPECT_TRUE(question.contains(QStringLiteral("localhost"))) << question.join(u'|').toStdString();
     EXPECT_EQ(namingTheBrowser(question).join(u'|').toStdString(), "");
+    p.keepScreenshot(which + QStringLiteral("_question"));
     ASSERT_TRUE(p.click(QStringLiteral("closeIt")));
     const QString why = QStringLiteral("Quorvel closed this — not part of this work.");
     const QJsonObject seen = browser.call(browserCommand("visibleNotice", {{QStringLiteral("text"), why}}));
