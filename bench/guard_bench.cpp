@@ -63,32 +63,56 @@ QString tabsMessage(int count = 300, int variant = 0)
                                  .toJson(QJsonDocument::Compact));
 }
 
+// The add-on joins the link from its origin, says its browser and sends its
+// first tab list; false (with the reason given to the benchmark) when any of
+// that did not arrive.
+bool joinAddon(benchmark::State& state, ExtensionLink& link, AddonPeer& addon, const QString& browser,
+               const QString& tabs, qsizetype tabCount)
+{
+    link.start();
+    if (!addon.open(link.port(), code)) {
+        state.SkipWithError("the add-on could not connect");
+        return false;
+    }
+    addon.send(QStringLiteral(R"({"type":"hello","browser":"%1"})").arg(browser));
+    addon.send(tabs);
+    if (!spinUntil([&] { return link.tabs().size() == tabCount && link.browser() == browser; })) {
+        state.SkipWithError("the tabs did not arrive");
+        return false;
+    }
+    return true;
+}
+
+// The desktop the guard sees: the given windows, the first in front; its
+// hands change nothing, so every tick meets the same desktop.
+GuardDesktop fixedDesktop(const QList<WindowInfo>& windows)
+{
+    return GuardDesktop{[&windows] { return std::optional<WindowInfo>(windows.first()); },
+                        [&windows] { return windows; }, [](WindowHandle) {}, [](WindowHandle) {}};
+}
+
+// Locked with what is on the desktop now; questions are never answered. The
+// guard's own timer never fires: the benchmark ticks it.
+void lockIn(WorkspaceGuard& guard)
+{
+    guard.startGettingReady(QStringLiteral("Linear algebra"));
+    guard.lockIn();
+    guard.askUser = [](const Intruder&, WorkspaceGuard::AnswerDone) {};
+}
+
 void LockedCheck(benchmark::State& state)
 {
     ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
     ExtensionLink link(code, 0, clock);
-    link.start();
     AddonPeer addon(extensionOrigin);
-    if (!addon.open(link.port(), code)) {
-        state.SkipWithError("the add-on could not connect");
+    if (!joinAddon(state, link, addon, QStringLiteral("Chrome"), tabsMessage(), 300))
         return;
-    }
-    addon.send(QStringLiteral(R"({"type":"hello","browser":"Chrome"})"));
-    addon.send(tabsMessage());
-    if (!spinUntil([&] { return link.tabs().size() == 300; })) {
-        state.SkipWithError("the tabs did not arrive");
-        return;
-    }
 
     QList<WindowInfo> windows = desktopWindows();
-    GuardDesktop desktop{[&] { return std::optional<WindowInfo>(windows.first()); }, [&] { return windows; },
-                         [](WindowHandle) {}, [](WindowHandle) {}};
-    WorkspaceGuard guard(link, clock, desktop, std::chrono::hours(1));
-    guard.startGettingReady(QStringLiteral("Linear algebra"));
-    guard.lockIn();
+    WorkspaceGuard guard(link, clock, fixedDesktop(windows), std::chrono::hours(1));
+    lockIn(guard);
     // Newcomers after lock-in: one is asked about (and never answered), the
     // others are put away every tick from then on.
-    guard.askUser = [](const Intruder&, WorkspaceGuard::AnswerDone) {};
     for (int i = 0; i < 3; ++i)
         windows.append(WindowInfo{WindowHandle(0x300 + i), QStringLiteral("Game %1").arg(i), QStringLiteral("steam"),
                                   QStringLiteral("/usr/games/steam"), false});
@@ -108,30 +132,17 @@ void FirefoxTabListToGuard(benchmark::State& state)
 {
     ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
     ExtensionLink link(code, 0, clock);
-    link.start();
     AddonPeer addon(firefoxOrigin);
-    if (!addon.open(link.port(), code)) {
-        state.SkipWithError("the add-on could not connect");
-        return;
-    }
-    addon.send(QStringLiteral(R"({"type":"hello","browser":"Firefox"})"));
     const QString lists[] = {tabsMessage(100, 1), tabsMessage(100, 2)};
-    addon.send(lists[0]);
-    if (!spinUntil([&] { return link.tabs().size() == 100 && link.browser() == QStringLiteral("Firefox"); })) {
-        state.SkipWithError("the tabs did not arrive");
+    if (!joinAddon(state, link, addon, QStringLiteral("Firefox"), lists[0], 100))
         return;
-    }
     QList<WindowInfo> windows;
     for (int i = 0; i < 10; ++i)
         windows.append(WindowInfo{WindowHandle(0x400 + i),
                                   QStringLiteral("Tab %1 linear algebra 1 \u2014 Mozilla Firefox").arg(i * 10),
                                   QStringLiteral("firefox-esr"), QStringLiteral("/usr/lib/firefox-esr/firefox-esr"), false});
-    GuardDesktop desktop{[&] { return std::optional<WindowInfo>(windows.first()); }, [&] { return windows; },
-                         [](WindowHandle) {}, [](WindowHandle) {}};
-    WorkspaceGuard guard(link, clock, desktop, std::chrono::hours(1));
-    guard.startGettingReady(QStringLiteral("Linear algebra"));
-    guard.lockIn();
-    guard.askUser = [](const Intruder&, WorkspaceGuard::AnswerDone) {};
+    WorkspaceGuard guard(link, clock, fixedDesktop(windows), std::chrono::hours(1));
+    lockIn(guard);
 
     int next = 1;
     for (auto _ : state) {

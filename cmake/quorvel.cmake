@@ -28,8 +28,10 @@ function(quorvel_library name)
 endfunction()
 
 # What tests still share although every desktop test has a desktop of its own,
-# named here and nowhere else. A test names what it uses (SHARES name) and
-# ctest runs one holder of each name at a time.
+# named here and nowhere else. A test names what it uses (SHARES name): ctest
+# runs one holder of each name at a time, and a lock file in the system's
+# temporary folder keeps holders from other build folders or clones on the
+# same machine out as well (a fixed port is the machine's, not the suite's).
 #   addon_port  127.0.0.1:8756, the one port the browser add-on knows. The tests
 #               that drive Chromium or Firefox with the add-on hold it; each
 #               browser has a profile of its own in a fresh temporary folder.
@@ -44,6 +46,12 @@ set(QUORVEL_SHARED_RESOURCES addon_port)
 # at all, so a developer's own desktop never receives a test's window.
 function(quorvel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;SHARES" ${ARGN})
+  foreach(resource ${ARG_SHARES})
+    if(NOT resource IN_LIST QUORVEL_SHARED_RESOURCES)
+      message(FATAL_ERROR "${name} shares '${resource}', which is not in QUORVEL_SHARED_RESOURCES")
+    endif()
+    list(APPEND holds flock /tmp/quorvel-test-${resource}.lock)
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvel_test_support GTest::gtest quorvel_warnings)
   if(NOT ARG_TIMEOUT)
@@ -54,13 +62,13 @@ function(quorvel_test name)
     if("sound" IN_LIST ARG_LABELS)
       list(APPEND desktop --sound)
     endif()
-    add_test(NAME ${name} COMMAND private_desktop ${desktop} -- $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${holds} $<TARGET_FILE:private_desktop> ${desktop} -- $<TARGET_FILE:${name}>)
     add_dependencies(${name} private_desktop desktop_leftovers)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QUORVEL_TEST=true"
       FIXTURES_REQUIRED desktop_processes)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${holds} $<TARGET_FILE:${name}>)
     # No bus or sound server either: no notification or sound of a test gets
     # out to the desktop or the speakers of whoever runs it.
     set(no_desktop "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorvel-no-bus"
@@ -69,11 +77,6 @@ function(quorvel_test name)
       ENVIRONMENT "QUORVEL_TEST=true;QT_QPA_PLATFORM=offscreen;${no_desktop}"
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   endif()
-  foreach(resource ${ARG_SHARES})
-    if(NOT resource IN_LIST QUORVEL_SHARED_RESOURCES)
-      message(FATAL_ERROR "${name} shares '${resource}', which is not in QUORVEL_SHARED_RESOURCES")
-    endif()
-  endforeach()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
   if(ARG_SHARES)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_SHARES}")

@@ -5,14 +5,13 @@
 #include "browser/browser_driver.h"
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
-#include "services/monitor/window_tracker.h"
 #include "services/workspace/workspace_guard.h"
 #include "support/event_loop.h"
+#include "watched_tracker.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -57,24 +56,9 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     browser.call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Eigenvalues")}}));
     ASSERT_TRUE(waitUntil([&] { return activeTab(link, QStringLiteral("Eigenvalues")).has_value(); }, 10000));
 
-    // The real tracker, watched: the window is judged when the guard asks
-    // about it or puts it away.
-    const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
-    QSet<WindowHandle> judged;
-    GuardDesktop desktop{[&] { return tracker->getActiveWindow(); }, [&] { return tracker->allWindows(); },
-                         [&](WindowHandle handle) {
-                             judged.insert(handle);
-                             tracker->minimize(handle);
-                         },
-                         [&](WindowHandle handle) { tracker->restore(handle); }};
-    WorkspaceGuard guard(link, SystemClock::instance(), desktop);
-    std::vector<Intruder> asked;
-    guard.askUser = [&](const Intruder& intruder, WorkspaceGuard::AnswerDone done) {
-        asked.push_back(intruder);
-        if (intruder.handle)
-            judged.insert(*intruder.handle);
-        done(std::nullopt);
-    };
+    WatchedTracker watched;
+    WorkspaceGuard guard(link, SystemClock::instance(), watched.desktop());
+    watched.hearQuestionsOf(guard);
     guard.startGettingReady(QStringLiteral("Eigenvalues of a matrix"));
     guard.lockIn();
     ASSERT_EQ(guard.allowedItems().size(), 1);
@@ -84,7 +68,7 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     std::optional<WindowHandle> window;
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const WindowInfo& shown : tracker->allWindows())
+            for (const WindowInfo& shown : watched.tracker->allWindows())
                 if (shown.process == QStringLiteral("chromium") && shown.title.startsWith(QStringLiteral("Eigenvalues")))
                     window = shown.handle;
             return window.has_value();
@@ -109,7 +93,7 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     sinceShown.start();
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const WindowInfo& shown : tracker->allWindows())
+            for (const WindowInfo& shown : watched.tracker->allWindows())
                 if (shown.handle == *window)
                     return shown.title.startsWith(QStringLiteral("Netflix"));
             return false;
@@ -121,13 +105,13 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     EXPECT_TRUE(waitUntil(standsForItself, 2 * duration_cast<milliseconds>(WorkspaceGuard::defaultTickPeriod).count()));
     // Acted on once it has been seen for the seconds any browser window waits.
     const qint64 limit = duration_cast<milliseconds>(WorkspaceGuard::tentativeAfter + 3 * WorkspaceGuard::defaultTickPeriod).count();
-    EXPECT_TRUE(waitUntil([&] { return judged.contains(*window); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return watched.judged.contains(*window); }, 20000));
     const qint64 caughtAfter = sinceShown.elapsed();
     RecordProperty("caught_after_ms", static_cast<int>(caughtAfter));
     EXPECT_LE(caughtAfter, limit);
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.front().handle, window);
-    EXPECT_EQ(asked.front().item.id(), QStringLiteral("app:chromium"));
+    ASSERT_FALSE(watched.asked.empty());
+    EXPECT_EQ(watched.asked.front().handle, window);
+    EXPECT_EQ(watched.asked.front().item.id(), QStringLiteral("app:chromium"));
     guard.stop();
 }
 

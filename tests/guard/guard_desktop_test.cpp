@@ -6,7 +6,6 @@
 #include "services/workspace/workspace_guard.h"
 #include "support/event_loop.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -40,20 +39,35 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return link.browser() == QStringLiteral("Chrome"); }));
     }
 
-    // Locks a session in with nothing open, then opens a program that is not
-    // on its list; the milliseconds from its window showing up to its being
-    // minimised, or -1 when it never was.
-    qint64 millisecondsUntilMinimised(WorkspaceGuard& guard)
+    // The guard's own timer stays still (its period is an hour); the test
+    // looks in its place, so what it checks is how many looks a step takes,
+    // whatever the machine's load does to the clock.
+    static constexpr milliseconds lookByHand = hours(1);
+
+    // One look, then time for the window manager and the link to carry out
+    // what it decided.
+    static void look(WorkspaceGuard& guard) { guard.check(QDateTime::currentDateTime()); }
+
+    // Looks until the predicate holds; the looks it took, or -1 when
+    // maxLooks were not enough.
+    static int looksUntil(WorkspaceGuard& guard, const std::function<bool()>& holds, int maxLooks = 3)
     {
-        QElapsedTimer sinceStart;
+        for (int looks = 1; looks <= maxLooks; ++looks) {
+            look(guard);
+            if (waitUntil(holds, 3000))
+                return looks;
+        }
+        return -1;
+    }
+
+    // Locks a session in with nothing open, then opens a program that is not
+    // on its list; the looks from its window showing up to its being
+    // minimised, or -1 when it never was.
+    int looksUntilMinimised(WorkspaceGuard& guard)
+    {
         guard.startGettingReady(QStringLiteral("Chemistry"));
-        sinceStart.start();
+        look(guard);
         guard.lockIn();
-        // The guard looks once a second from the start. The program is
-        // started so that its window shows up near the middle of a second,
-        // and the figure does not hinge on which side of a look a window
-        // manager's few milliseconds fall.
-        waitUntil([&] { return sinceStart.elapsed() >= 1300; });
 
         // A new window comes to the front, where it shows at once.
         ForeignProgram intruder;
@@ -69,17 +83,12 @@ protected:
             ADD_FAILURE() << "the intruding window never showed up";
             return -1;
         }
-        QElapsedTimer sinceShown;
-        sinceShown.start();
-        const bool minimised = waitUntil(
-            [&] {
-                for (const WindowInfo& window : observer->allWindows())
-                    if (window.handle == *handle)
-                        return window.minimized;
-                return false;
-            },
-            5000);
-        return minimised ? sinceShown.elapsed() : -1;
+        return looksUntil(guard, [&] {
+            for (const WindowInfo& window : observer->allWindows())
+                if (window.handle == *handle)
+                    return window.minimized;
+            return false;
+        });
     }
 
     void showTab(qint64 id, const QString& url)
@@ -111,19 +120,18 @@ protected:
 
 TEST_F(GuardOnTheDesktop, AnUnansweredQuestionKeepsTheWindowDownAndEndsInACloseWithANotice)
 {
-    WorkspaceGuard guard(link, SystemClock::instance(), {}, WorkspaceGuard::defaultTickPeriod, seconds(2));
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand, seconds(2));
     int asked = 0;
     guard.askUser = [&](const Intruder&, WorkspaceGuard::AnswerDone) { ++asked; };
 
-    const qint64 elapsed = millisecondsUntilMinimised(guard);
-    EXPECT_GE(elapsed, 0) << "never minimised";
-    EXPECT_LE(elapsed, 2000);
+    EXPECT_EQ(looksUntilMinimised(guard), 1) << "the first look that sees the window puts it down";
     EXPECT_EQ(asked, 1);
 
     // Once the window's question is over, a tab is asked about itself;
     // nobody answers that either.
     ASSERT_TRUE(waitUntil([&] { return !guard.asking(); }, 5000));
     showTab(31, QStringLiteral("https://www.twitch.tv/"));
+    EXPECT_EQ(looksUntil(guard, [&] { return asked == 2; }), 1);
     const std::optional<QJsonObject> notice = received(QStringLiteral("notice"), 10000);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->value(QStringLiteral("tabId")).toInteger(), 31);
@@ -131,20 +139,24 @@ TEST_F(GuardOnTheDesktop, AnUnansweredQuestionKeepsTheWindowDownAndEndsInACloseW
     const std::optional<QJsonObject> close = received(QStringLiteral("close"), 2000);
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value(QStringLiteral("tabId")).toInteger(), 31);
-    EXPECT_EQ(asked, 2);
     guard.stop();
 }
 
 TEST_F(GuardOnTheDesktop, WithoutAQuestionTheWindowGoesDownAndTheTabIsClosed)
 {
-    WorkspaceGuard guard(link);
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand);
 
-    const qint64 elapsed = millisecondsUntilMinimised(guard);
-    EXPECT_GE(elapsed, 0) << "never minimised";
-    EXPECT_LE(elapsed, 2000);
+    // With nobody to ask, the first look that sees a newcomer decides and the
+    // next one acts.
+    const auto withinTwoLooks = [](int looks) { return looks == 1 || looks == 2; };
+    const int looksForTheWindow = looksUntilMinimised(guard);
+    EXPECT_PRED1(withinTwoLooks, looksForTheWindow);
 
     showTab(32, QStringLiteral("https://www.reddit.com/r/chemistry/"));
-    const std::optional<QJsonObject> close = received(QStringLiteral("close"), 4000);
+    std::optional<QJsonObject> close;
+    const int looksForTheTab =
+        looksUntil(guard, [&] { return (close = received(QStringLiteral("close"), 0)).has_value(); });
+    EXPECT_PRED1(withinTwoLooks, looksForTheTab);
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value(QStringLiteral("tabId")).toInteger(), 32);
     guard.stop();

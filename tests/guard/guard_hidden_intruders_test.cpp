@@ -11,6 +11,7 @@
 #include "support/event_loop.h"
 #include "support/foreign_program.h"
 #include "support/log_capture.h"
+#include "watched_tracker.h"
 #include "window_tracker/helper_process.h"
 
 #include <QElapsedTimer>
@@ -120,23 +121,9 @@ TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X desktop with a window manager";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) << "needs trayer";
     ExtensionLink link(QStringLiteral("40817263"), 0);
-    // The real tracker, watched: a window is judged when the guard asks
-    // about it or puts it away.
-    const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
-    QSet<WindowHandle> judged;
-    GuardDesktop desktop{[&] { return tracker->getActiveWindow(); }, [&] { return tracker->allWindows(); },
-                         [&](WindowHandle handle) {
-                             judged.insert(handle);
-                             tracker->minimize(handle);
-                         },
-                         [&](WindowHandle handle) { tracker->restore(handle); }};
-    WorkspaceGuard guard(link, SystemClock::instance(), desktop);
-    std::vector<Intruder> asked;
-    guard.askUser = [&](const Intruder& intruder, WorkspaceGuard::AnswerDone done) {
-        asked.push_back(intruder);
-        judged.insert(*intruder.handle);
-        done(std::nullopt);
-    };
+    WatchedTracker watched;
+    WorkspaceGuard guard(link, SystemClock::instance(), watched.desktop());
+    watched.hearQuestionsOf(guard);
     guard.startGettingReady(QStringLiteral("Chemistry"));
     guard.lockIn();
 
@@ -178,9 +165,9 @@ TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
     // A window the guard put away, or one that went down with the window
     // it belongs to (the window manager minimises a dialog with its owner).
     const auto wasJudged = [&](WindowHandle handle) {
-        if (judged.contains(handle))
+        if (watched.judged.contains(handle))
             return true;
-        const QList<WindowInfo> windows = tracker->allWindows();
+        const QList<WindowInfo> windows = watched.tracker->allWindows();
         return std::any_of(windows.cbegin(), windows.cend(),
                            [&](const WindowInfo& window) { return window.handle == handle && window.minimized; });
     };
@@ -199,7 +186,7 @@ TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
     // panel, up longer than any of them, would have been judged too.
     Helper later({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
     ASSERT_TRUE(later.ready());
-    EXPECT_TRUE(waitUntil([&] { return judged.contains(later.window()); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return watched.judged.contains(later.window()); }, 10000));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].arguments.join(u' ').toStdString());
         // A starved machine may keep a short-lived window up longer than it meant to.
@@ -214,7 +201,7 @@ TEST(GuardOnTheDesktop, WhatAWindowSaysOfItselfDoesNotKeepItFromBeingJudged)
         if (helper->hasWindow(QStringLiteral("dialog")))
             helperWindows.insert(helper->window(QStringLiteral("dialog")));
     }
-    for (const WindowHandle handle : judged)
+    for (const WindowHandle handle : watched.judged)
         EXPECT_TRUE(helperWindows.contains(handle)) << "a window of another program was judged: the panel";
     guard.stop();
 }
