@@ -245,6 +245,21 @@ TEST_F(EveryScreen, EachControlIsNamedOnceAndReachedByTab)
              QCoreApplication::processEvents();
              return static_cast<QWidget*>(window.get());
          }},
+        {"your weeks before any session",
+         [this] {
+             app->values().setWeeksShown(true);
+             QCoreApplication::processEvents();
+             return static_cast<QWidget*>(window.get());
+         }},
+        {"your weeks after a session",
+         [this] {
+             finishWithCertificate();
+             if (QWidget* checkIn = modal())
+                 checkIn->close();
+             app->values().setWeeksShown(true);
+             QCoreApplication::processEvents();
+             return static_cast<QWidget*>(window.get());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
