@@ -58,9 +58,9 @@ protected:
     std::unique_ptr<SetupScreen> screen;
 };
 
-const Shot shots[] = {{"setup_what", false},        {"setup_what", true},   {"setup_what_extras", false},
-                      {"setup_what_extras", true}, {"setup_anchor", false}, {"setup_anchor", true},  {"setup_dial_focus", false},
-                      {"setup_dial_focus", true}};
+const Shot shots[] = {{"setup_what", false},       {"setup_what", true},      {"setup_what_extras", false},
+                      {"setup_what_extras", true}, {"setup_anchor", false},   {"setup_anchor", true},
+                      {"setup_dial_focus", false}, {"setup_dial_focus", true}};
 
 TEST_P(SetupScreenshot, MatchesItsReference)
 {
