@@ -75,12 +75,28 @@ void CompanionWindow::_keepCardInside()
     QWidget* window = _target.data();
     if (!compact() || !window || !window->isVisible())
         return;
+    // The card's contents, not pos(): Qt may still count the frame of the
+    // decorated window the card was made from.
+    const QPoint now = window->geometry().topLeft();
+    const QPoint at = _placeFrom(now);
+    if (at != now) {
+        window->setGeometry(QRect(at, cardSize));
+        _noteCorner(at);
+    }
+}
+
+QPoint CompanionWindow::_placeFrom(QPoint at) const
+{
+    // A card the user never moved keeps to its corner as panels come and go.
+    if (at == _corner)
+        return _startCorner();
     const std::optional<QRect> area = _workArea();
-    if (!area || area->isEmpty())
-        return;
-    const QPoint at = keptInside(window->pos(), *area);
-    if (at != window->pos())
-        window->move(at);
+    return area && !area->isEmpty() ? keptInside(at, *area) : at;
+}
+
+void CompanionWindow::_noteCorner(QPoint at)
+{
+    _corner = at == _startCorner() ? std::optional(at) : std::nullopt;
 }
 
 void CompanionWindow::_notify()
@@ -155,7 +171,9 @@ void CompanionWindow::enter(Done done)
                 return;
             _active = true;
             _suspended = false;
-            _makeCard(_window(), _startCorner());
+            const QPoint at = _startCorner();
+            _noteCorner(at);
+            _makeCard(_window(), at);
             _notify();
         },
         std::move(done));
@@ -194,9 +212,9 @@ void CompanionWindow::resume(Done done)
             window.hide();
             _notify();
             // The screen the card was left on may have gone or grown a panel meanwhile.
-            const std::optional<QRect> area = _workArea();
-            const QPoint at = _cornerPosition.value_or(_startCorner());
-            _makeCard(window, area && !area->isEmpty() ? keptInside(at, *area) : at);
+            const QPoint at = _placeFrom(_cornerPosition.value_or(_startCorner()));
+            _noteCorner(at);
+            _makeCard(window, at);
         },
         std::move(done));
 }
@@ -210,6 +228,7 @@ void CompanionWindow::leave(Done done)
             _active = false;
             _suspended = false;
             _cornerPosition.reset();
+            _corner.reset();
             QWidget& window = _window();
             _makeNormal(window, {});
             window.setMinimumSize(mainMinimumSize);

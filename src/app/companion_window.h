@@ -73,6 +73,9 @@ private:
     // Screens came, went or changed their panels: the card stays inside.
     void _watchScreens();
     void _keepCardInside();
+    // Where a card at `at` belongs in the work area as it is now.
+    QPoint _placeFrom(QPoint at) const;
+    void _noteCorner(QPoint at);
     void _makeCard(QWidget& window, QPoint at);
     void _makeNormal(QWidget& window, Qt::WindowFlags extra);
     void _centre(QWidget& window) const;
@@ -82,6 +85,8 @@ private:
     bool _active = false;
     bool _suspended = false;
     std::optional<QPoint> _cornerPosition;
+    // Where the card was put in its corner, while it is still there.
+    std::optional<QPoint> _corner;
     // Listeners heard of the running transition already.
     bool _notified = false;
 };

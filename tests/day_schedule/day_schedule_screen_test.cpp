@@ -383,5 +383,33 @@ TEST_P(DayScheduleScreenPicture, TrayChipsPlacedCardsAndADropPreview)
     dragLeave(line);
 }
 
+// Where the keyboard is, as the user sees it: on a tray chip, on its remove
+// button, on a placed card.
+TEST_P(DayScheduleScreenPicture, TheKeyboardsPlaceOnAChipAndACard)
+{
+    const bool dark = GetParam();
+    (dark ? AppTheme::dark() : AppTheme::light()).apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    settings().setLastMinutes(50);
+    at(10, 20);
+    const PlanBlock placed = seed(QStringLiteral("DBMS unit 3"), 60, 660);
+    const PlanBlock waiting = seed(QStringLiteral("Graphs L-10"), 90);
+    seed(QStringLiteral("Flashcards"), 25);
+    auto screen = open();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+    const std::pair<QString, QString> shots[] = {
+        {QStringLiteral("trayChip:") + waiting.id, QStringLiteral("day_schedule_chip_focus")},
+        {QStringLiteral("removeBlockButton:") + waiting.id, QStringLiteral("day_schedule_chip_remove_focus")},
+        {QStringLiteral("placedCard:") + placed.id, QStringLiteral("day_schedule_card_focus")},
+    };
+    for (const auto& [name, picture] : shots) {
+        QWidget* held = find(*screen, name);
+        held->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(matchesScreenshot(around(screen->grab().toImage(), *screen, *held), picture + theme));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, DayScheduleScreenPicture, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "dark" : "light"; });

@@ -13,6 +13,7 @@
 #include "support/screenshot_compare.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,39 @@ TEST_F(Screenshots, ReadyScreenWithItems)
         world.guardLooks();
         ReadyScreen screen(world.context());
         EXPECT_TRUE(matchesScreenshot(render(screen, mainWindow), QStringLiteral("ready_screen_") + theme.name));
+    }
+}
+
+// Where the keyboard is: on a row's remove button, on the answer for a window
+// that is not going on the list, on the filled button.
+TEST_F(Screenshots, ReadyScreenWithTheKeyboardOnARow)
+{
+    for (const Theme& theme : themes) {
+        theme.make().apply(app());
+        ScreensWorld world;
+        world.beginSession(50);
+        world.showTabs(studyTabs);
+        world.guardLooks();
+        ReadyScreen screen(world.context());
+        renderAt(screen, mainWindow);
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        const std::pair<const char*, const char*> shots[] = {{"removeItem", "ready_row_remove_focus_"},
+                                                             {"itIsTheWork", "ready_row_answer_focus_"},
+                                                             {"lockIn", "ready_lock_in_focus_"}};
+        for (const auto& [prefix, picture] : shots) {
+            QWidget* held = nullptr;
+            for (QWidget* widget : screen.findChildren<QWidget*>()) {
+                if (widget->objectName().startsWith(QLatin1String(prefix))) {
+                    held = widget;
+                    break;
+                }
+            }
+            ASSERT_NE(held, nullptr) << prefix;
+            held->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(matchesScreenshot(around(renderAt(screen, mainWindow), screen, *held),
+                                          QLatin1String(picture) + theme.name));
+        }
     }
 }
 

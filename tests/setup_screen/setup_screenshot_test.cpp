@@ -58,8 +58,9 @@ protected:
     std::unique_ptr<SetupScreen> screen;
 };
 
-const Shot shots[] = {{"setup_what", false},        {"setup_what", true},   {"setup_what_extras", false},
-                      {"setup_what_extras", true}, {"setup_anchor", false}, {"setup_anchor", true}};
+const Shot shots[] = {{"setup_what", false},       {"setup_what", true},      {"setup_what_extras", false},
+                      {"setup_what_extras", true}, {"setup_anchor", false},   {"setup_anchor", true},
+                      {"setup_dial_focus", false}, {"setup_dial_focus", true}};
 
 TEST_P(SetupScreenshot, MatchesItsReference)
 {
@@ -78,8 +79,16 @@ TEST_P(SetupScreenshot, MatchesItsReference)
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     } else if (shot == QLatin1String("setup_anchor")) {
         QTest::mouseClick(find<QPushButton>("nextButton"), Qt::LeftButton);
+    } else if (shot == QLatin1String("setup_dial_focus")) {
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        find<QWidget>("durationDial")->setFocus(Qt::TabFocusReason);
     }
-    EXPECT_TRUE(matchesScreenshot(renderAt(*screen, windowSize), name()));
+    const QImage picture = renderAt(*screen, windowSize);
+    if (shot == QLatin1String("setup_dial_focus"))
+        EXPECT_TRUE(matchesScreenshot(around(picture, *screen, *find<QWidget>("durationDial")), name()));
+    else
+        EXPECT_TRUE(matchesScreenshot(picture, name()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, SetupScreenshot, ::testing::ValuesIn(shots),

@@ -1,7 +1,8 @@
 // Every screen and dialog of the program as a screen reader meets it: each
 // control it can act on has a name, no two controls of one window share a
-// name, Tab reaches every control and nothing else. Read through Qt's own
-// accessibility interfaces, the ones the platform's bridge reads too.
+// name, Tab reaches every control and nothing else, in the order the page is
+// read. Read through Qt's own accessibility interfaces, the ones the platform's
+// bridge reads too.
 #include "shell/shell_fixture.h"
 
 #include "app/app_values.h"
@@ -18,9 +19,11 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -121,6 +124,65 @@ QStringList tabFaults(QWidget* window)
     return faults;
 }
 
+// Where a widget stands as the page is read: its place in the window, and
+// inside a scroll area its place within the scrolled contents, however far
+// they are scrolled.
+QList<QRect> readingPlace(QWidget* widget, QWidget* window)
+{
+    QList<QRect> place{QRect(QPoint(0, 0), widget->size())};
+    for (QWidget* at = widget; at && at != window; at = at->parentWidget()) {
+        QWidget* parent = at->parentWidget();
+        auto* scroll = parent ? qobject_cast<QScrollArea*>(parent->parentWidget()) : nullptr;
+        if (scroll && scroll->widget() == at)
+            place.prepend(QRect(QPoint(0, 0), scroll->viewport()->size()));
+        else
+            place.first().translate(at->pos());
+    }
+    return place;
+}
+
+// True when `b` comes before `a` on the page: above it, or on its line and to its left.
+bool readBefore(const QList<QRect>& b, const QList<QRect>& a)
+{
+    for (qsizetype level = 0; level < std::min(a.size(), b.size()); ++level) {
+        const QRect& one = a[level];
+        const QRect& other = b[level];
+        if (one == other)
+            continue;
+        if (other.bottom() < one.top() + one.height() / 2 && other.top() < one.top())
+            return true;
+        const bool sameLine = other.top() < one.bottom() && one.top() < other.bottom();
+        return sameLine && other.right() <= one.left();
+    }
+    return false;
+}
+
+// Where Tab goes back up the page, once round from the first control.
+QStringList readingFaults(QWidget* window)
+{
+    if (!keyboard::arrivesIn(window))
+        return {QStringLiteral("the keyboard never came to the window")};
+    QList<QWidget*> round;
+    for (int i = 0; i < 200; ++i) {
+        QWidget* holder = QApplication::focusWidget();
+        if (!holder || round.contains(holder))
+            break;
+        round << holder;
+        QTest::keyClick(holder, Qt::Key_Tab);
+    }
+    // The round starts at the control read first.
+    const auto first = std::min_element(round.begin(), round.end(), [&](QWidget* a, QWidget* b) {
+        return readBefore(readingPlace(a, window), readingPlace(b, window));
+    });
+    std::rotate(round.begin(), first, round.end());
+    QStringList faults;
+    for (qsizetype i = 1; i < round.size(); ++i) {
+        if (readBefore(readingPlace(round[i], window), readingPlace(round[i - 1], window)))
+            faults << QStringLiteral("Tab goes back from %1 to %2").arg(describe(round[i - 1]), describe(round[i]));
+    }
+    return faults;
+}
+
 QWidget* modal()
 {
     waitUntil([] { return QApplication::activeModalWidget() != nullptr; });
@@ -202,6 +264,30 @@ TEST_F(EveryScreen, EachControlIsNamedOnceAndReachedByTab)
              QCoreApplication::processEvents();
              return static_cast<QWidget*>(window.get());
          }},
+        {"why a window is the work",
+         [this] {
+             session().begin(std::nullopt, 50, {QStringLiteral("Chapter 4")}, QStringLiteral("Linear algebra"),
+                             QString());
+             showIntruder();
+             QCoreApplication::processEvents();
+             QPushButton* argue = nullptr;
+             for (auto* button : window->findChildren<QPushButton*>()) {
+                 if (button->objectName().startsWith(QLatin1String("itIsTheWork")))
+                     argue = button;
+             }
+             if (!argue)
+                 return static_cast<QWidget*>(nullptr);
+             argue->click();
+             return modal();
+         }},
+        {"the finish line during a session",
+         [this] {
+             lock();
+             companion().suspend();
+             QCoreApplication::processEvents();
+             QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+             return modal();
+         }},
         {"companion card",
          [this] {
              lock();
@@ -245,6 +331,21 @@ TEST_F(EveryScreen, EachControlIsNamedOnceAndReachedByTab)
              QCoreApplication::processEvents();
              return static_cast<QWidget*>(window.get());
          }},
+        {"your weeks before any session",
+         [this] {
+             app->values().setWeeksShown(true);
+             QCoreApplication::processEvents();
+             return static_cast<QWidget*>(window.get());
+         }},
+        {"your weeks after a session",
+         [this] {
+             finishWithCertificate();
+             if (QWidget* checkIn = modal())
+                 checkIn->close();
+             app->values().setWeeksShown(true);
+             QCoreApplication::processEvents();
+             return static_cast<QWidget*>(window.get());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +357,7 @@ TEST_F(EveryScreen, EachControlIsNamedOnceAndReachedByTab)
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(namingFaults(shown), QStringList());
         EXPECT_EQ(tabFaults(shown), QStringList());
+        EXPECT_EQ(readingFaults(shown), QStringList());
         if (QWidget* open = QApplication::activeModalWidget())
             open->close();
         if (session().phase() == FocusPhase::locked)

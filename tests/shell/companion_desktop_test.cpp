@@ -121,8 +121,8 @@ bool workAreaIs(const QRect& wanted)
 TEST_F(OnTheDesktop, TheCardSitsInTheCornerAboveOthersAndOutOfTheTaskbar)
 {
     companion.enter();
-    ASSERT_TRUE(settlesAt(cornerCard)) << geometry().x() << "," << geometry().y() << " " << geometry().width()
-                                       << "x" << geometry().height();
+    ASSERT_TRUE(settlesAt(cornerCard)) << geometry().x() << "," << geometry().y() << " " << geometry().width() << "x"
+                                       << geometry().height();
     EXPECT_TRUE(waitUntil([&] { return inState("_NET_WM_STATE_ABOVE") && inState("_NET_WM_STATE_SKIP_TASKBAR"); }));
 
     companion.suspend();
@@ -189,6 +189,34 @@ TEST_F(OnTheDesktop, UnderATopPanelTheCardSitsInTheWorkAreasCorner)
         companion.leave({});
     }
     EXPECT_TRUE(workAreaIs(whole)) << "the panel went with the test";
+}
+
+// Panels that come and go while the card shows: a card in its corner keeps
+// to the corner, a card the user dragged only stays whole inside.
+TEST_F(OnTheDesktop, APanelThatComesWhileTheCardShowsMovesTheCardOutOfItsWay)
+{
+    companion.enter();
+    ASSERT_TRUE(settlesAt(cornerCard));
+    const QRect aboveTheBar(QPoint(1666, 1016 - 270 - 24), CompanionWindow::cardSize);
+    {
+        Panel bottom(x, Panel::bottom, 64);
+        ASSERT_TRUE(workAreaIs(QRect(0, 0, 1920, 1016)));
+        EXPECT_TRUE(settlesAt(aboveTheBar)) << geometry().x() << "," << geometry().y();
+    }
+    ASSERT_TRUE(workAreaIs(QRect(0, 0, 1920, 1080)));
+    EXPECT_TRUE(settlesAt(cornerCard)) << "back to the corner once the bar went";
+
+    const QRect dragged(QPoint(400, 790), CompanionWindow::cardSize);
+    dragTo(dragged.topLeft());
+    ASSERT_TRUE(settlesAt(dragged));
+    ASSERT_TRUE(waitUntil([&] { return window.geometry() == dragged; }));
+    {
+        Panel bottom(x, Panel::bottom, 64);
+        ASSERT_TRUE(workAreaIs(QRect(0, 0, 1920, 1016)));
+        EXPECT_TRUE(settlesAt(QRect(QPoint(400, 1016 - 270), CompanionWindow::cardSize)))
+            << geometry().x() << "," << geometry().y();
+    }
+    companion.leave({});
 }
 
 TEST(Tray, TheIconIsThereExactlyWhenTheDesktopHasATray)

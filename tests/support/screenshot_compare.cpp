@@ -71,3 +71,9 @@ QImage renderAt(QWidget& widget, QSize size)
         QApplication::processEvents();
     return widget.grab().toImage();
 }
+
+QImage around(const QImage& picture, const QWidget& window, const QWidget& part, int margin)
+{
+    const QRect shown(part.mapTo(&window, QPoint(0, 0)), part.size());
+    return picture.copy(shown.adjusted(-margin, -margin, margin, margin) & picture.rect());
+}

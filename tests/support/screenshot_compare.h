@@ -19,3 +19,8 @@ class QWidget;
 
 // Shows the widget as a window of `size`, lets its layout settle, and grabs it.
 QImage renderAt(QWidget& widget, QSize size);
+
+// The part of a picture of `window` around one of its widgets, `margin`
+// pixels each side: what a focus ring changes is too small a part of a whole
+// screen for the whole-screen tolerance to notice.
+QImage around(const QImage& picture, const QWidget& window, const QWidget& part, int margin = 16);

@@ -217,6 +217,14 @@ QScrollBar::handle:vertical { background: {outline}; border-radius: 4px; min-hei
 QScrollBar::handle:horizontal { background: {outline}; border-radius: 4px; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QPushButton:focus, QPushButton[variant="danger"]:focus { border: 2px solid {text}; padding: 7px 18px; }
+QPushButton[variant="tonal"]:focus { border: 2px solid {primary}; padding: 7px 18px; }
+QPushButton[variant="outlined"]:focus { border: 2px solid {primary}; padding: 8px 19px; }
+QPushButton[variant="text"]:focus { border: 2px solid {primary}; padding: 7px 10px; }
+QPushButton[variant="chip"]:focus { border: 2px solid {primary}; padding: 5px 13px; }
+QPushButton[variant="choice"]:focus { border: 2px solid {primary}; }
+QToolButton:focus { border: 2px solid {primary}; border-radius: 8px; }
+QToolButton[variant="icon"]:focus { border: 2px solid {primary}; border-radius: 8px; padding: 4px; }
 )");
     for (const auto& [name, color] : tokens)
         sheet.replace(QLatin1String(name), hex(color));

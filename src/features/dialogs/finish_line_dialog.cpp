@@ -27,4 +27,8 @@ FinishLineDialog::FinishLineDialog(const QStringList& items, QWidget* parent)
 
     auto* close = addAction(QStringLiteral("Close"), QStringLiteral("text"), QStringLiteral("close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // A popup gives the keyboard to what it asks for, else leaves it behind it:
+    // Close takes it, and Enter closes as Esc does.
+    close->setDefault(true);
+    close->setFocus();
 }

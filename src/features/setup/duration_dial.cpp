@@ -23,6 +23,9 @@ constexpr qreal trackLift = 8;
 constexpr qreal tickHeight = 6;
 constexpr qreal tickWidth = 1.5;
 constexpr int tickMarks[] = {30, 60, 90, 120, 150};
+// The handle shown while the dial has the keyboard.
+constexpr qreal handleRadius = 8;
+constexpr qreal handleHalo = 13;
 // The filled part never vanishes, so the track still reads as a dial at 5 min.
 constexpr qreal smallestFill = 0.02;
 
@@ -179,12 +182,19 @@ void DurationDial::paintEvent(QPaintEvent*)
     paintDurationTrack(painter, width(), _value, colors);
     if (!hasFocus())
         return;
-    // The keyboard's place: a ring around the track.
+    // The keyboard's place: a handle with a halo where the arrows act, at the
+    // end of the filled part. A ring around the whole track merged with its
+    // ends and ran through the tick marks.
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colors.primary, 2));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF ring(1, stripHeight - trackLift - trackHeight - 4, width() - 2, trackHeight + 8);
-    painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    const qreal fillEnd = std::max(fractionOf(_value), smallestFill) * width();
+    const QPointF centre(std::clamp(fillEnd - trackHeight / 2, handleHalo, width() - handleHalo),
+                         stripHeight - trackLift - trackHeight / 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::faded(colors.primary, 0.28));
+    painter.drawEllipse(centre, handleHalo, handleHalo);
+    painter.setPen(QPen(colors.pageBackground, 2));
+    painter.setBrush(colors.primary);
+    painter.drawEllipse(centre, handleRadius, handleRadius);
 }
 
 void DurationDial::mousePressEvent(QMouseEvent* event)

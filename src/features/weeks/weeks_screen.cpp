@@ -90,6 +90,8 @@ WeeksScreen::WeeksScreen(const ScreenContext& context, WeeksOutside outside, QWi
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Its controls take the keyboard and scroll into view; it is no stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("weeksBody"));
     auto* column = new QVBoxLayout(body);
