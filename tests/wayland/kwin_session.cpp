@@ -167,7 +167,7 @@ QProcessEnvironment KWinSession::clientEnvironment() const
     return environment;
 }
 
-void KWinSession::openWindow(const QString& title, bool onXWayland)
+void KWinSession::openWindow(const QString& title, bool onXWayland, int retitleMs)
 {
     auto client = std::make_unique<QProcess>();
     QProcessEnvironment environment = clientEnvironment();
@@ -176,7 +176,10 @@ void KWinSession::openWindow(const QString& title, bool onXWayland)
     client->setProcessEnvironment(environment);
     client->setStandardOutputFile(QProcess::nullDevice());
     client->setStandardErrorFile(QProcess::nullDevice());
-    client->start(QStringLiteral(TEST_WINDOW), {title});
+    QStringList arguments{title};
+    if (retitleMs > 0)
+        arguments << QString::number(retitleMs);
+    client->start(QStringLiteral(TEST_WINDOW), arguments);
     _clients.push_back(std::move(client));
 }
 

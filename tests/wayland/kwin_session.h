@@ -33,8 +33,9 @@ class KWinSession {
     QProcessEnvironment clientEnvironment() const;
 
     // The small Qt test window with this title, native on Wayland or on
-    // XWayland; KWin reports it soon after.
-    void openWindow(const QString& title, bool onXWayland = false);
+    // XWayland; KWin reports it soon after. With a period, the window
+    // numbers its title anew every period.
+    void openWindow(const QString& title, bool onXWayland = false, int retitleMs = 0);
     // Every window KWin manages, as a script of this session reads them
     // afresh: caption, pid, resourceClass, minimized, active, x, y, width,
     // height; and the work area.
