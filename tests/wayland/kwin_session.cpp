@@ -26,7 +26,7 @@ for (var i = 0; i < list.length; ++i) {
     var w = list[i];
     var g = w.frameGeometry;
     windows.push({caption: w.caption, pid: w.pid, resourceClass: String(w.resourceClass), minimized: w.minimized,
-                  active: w === active, x: g.x, y: g.y, width: g.width, height: g.height});
+                  active: w === active, xwayland: w.windowId > 0, x: g.x, y: g.y, width: g.width, height: g.height});
 }
 var area = workspace.clientArea(0, active ? active : list[0]);
 callDBus("@SERVICE@", "/Probe", "org.quorvel.Probe", "report",

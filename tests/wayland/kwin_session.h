@@ -37,8 +37,8 @@ class KWinSession {
     // numbers its title anew every period.
     void openWindow(const QString& title, bool onXWayland = false, int retitleMs = 0);
     // Every window KWin manages, as a script of this session reads them
-    // afresh: caption, pid, resourceClass, minimized, active, x, y, width,
-    // height; and the work area.
+    // afresh: caption, pid, resourceClass, minimized, active, xwayland, x, y,
+    // width, height; and the work area.
     QJsonObject desktop() const;
     // The window with this caption in desktop(), read afresh.
     std::optional<QJsonObject> window(const QString& title) const;
