@@ -7,6 +7,9 @@
 #include "support/log_capture.h"
 #include "wayland/kwin_session.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -92,6 +95,31 @@ TEST_F(KWinTracker, MinimisesAWindowAndBringsItBack)
     EXPECT_FALSE(kwin.window(chat)->value(QLatin1String("minimized")).toBool());
     ASSERT_TRUE(waitUntil([&] { return tracker->getActiveWindow() && tracker->getActiveWindow()->handle == handle; }));
     EXPECT_TRUE(kwin.window(chat)->value(QLatin1String("active")).toBool());
+}
+
+// Any program on the session bus can call the tracker; only KWin is heard.
+TEST_F(KWinTracker, TakesTheWindowListFromKWinAlone)
+{
+    const QString notes = uniqueTitle("Notes");
+    kwin.openWindow(notes);
+    ASSERT_TRUE(waitForListed(notes, false));
+    const QList<WindowInfo> before = tracker->allWindows();
+
+    QDBusConnection other = QDBusConnection::connectToBus(
+        kwin.clientEnvironment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("another program"));
+    ASSERT_TRUE(other.isConnected());
+    const QString fake = QStringLiteral(R"({"active":"","windows":[{"id":"x","title":"Nothing here","pid":1}]})");
+    for (const QString& name : other.interface()->registeredServiceNames().value()) {
+        if (!name.startsWith(QLatin1Char(':')) || name == other.baseService())
+            continue;
+        QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/WindowTracker"),
+                                                           QStringLiteral("org.quorvel.WindowTracker"),
+                                                           QStringLiteral("windows"));
+        call << fake;
+        other.call(call, QDBus::BlockWithGui, 5000);
+    }
+    QDBusConnection::disconnectFromBus(other.name());
+    EXPECT_EQ(tracker->allWindows(), before);
 }
 
 TEST_F(KWinTracker, KWinGoingAwayIsSaidOnceAndLeavesNothingListed)

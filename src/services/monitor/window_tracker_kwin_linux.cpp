@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -63,13 +64,19 @@ function send() {
     callDBus("@SERVICE@", "@PATH@", "@INTERFACE@", "windows",
              JSON.stringify({active: active ? String(active.internalId) : "", windows: windows}));
 }
-// Several signals of one change (a window minimised, another activated) make one report.
-var pending = new QTimer();
-pending.singleShot = true;
-pending.interval = 0;
-pending.timeout.connect(send);
+// Several signals of one change (a window minimised, another activated) make
+// one report, where KWin offers its scripts a timer.
+var pending = typeof QTimer === "undefined" ? null : new QTimer();
+if (pending) {
+    pending.singleShot = true;
+    pending.interval = 0;
+    pending.timeout.connect(send);
+}
 function changed() {
-    pending.start();
+    if (pending)
+        pending.start();
+    else
+        send();
 }
 function watch(w) {
     w.captionChanged.connect(changed);
@@ -106,7 +113,7 @@ for (var i = 0; i < list.length; ++i) {
 callDBus("@SERVICE@", "@PATH@", "@INTERFACE@", "requestDone", "@NAME@");
 )JS";
 
-class KWinWindowTracker final : public QObject, public WindowTracker {
+class KWinWindowTracker final : public QObject, public WindowTracker, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.quorvel.WindowTracker")
 
@@ -142,8 +149,13 @@ class KWinWindowTracker final : public QObject, public WindowTracker {
     void _unload(const QString& name, bool wait);
     WindowHandle _handleFor(const QString& internalId);
     void _giveUp(const QString& why);
+    // Whether the call being answered comes from KWin: any program on the
+    // bus could call this object.
+    bool _calledByKWin() const { return message().service() == _kwinOwner; }
 
     QDBusConnection _bus;
+    // KWin's unique name on the bus.
+    QString _kwinOwner;
     QTemporaryDir _scripts;
     QString _watchName;
     QDBusServiceWatcher _kwinWatcher;
@@ -182,6 +194,7 @@ KWinWindowTracker::KWinWindowTracker(const QString& busAddress) : _bus(connectTo
     connect(&_kwinWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this] { _giveUp(QStringLiteral("KWin left the session bus")); });
 
+    _kwinOwner = _bus.interface()->serviceOwner(kwinService).value();
     _watchName = QStringLiteral("quorvel-window-watch-") + _bus.baseService();
     const QString path = _writeScript(QStringLiteral("watch.js"), QString::fromLatin1(watchScript));
     if (path.isEmpty() || !_startScript(path, _watchName)) {
@@ -282,7 +295,7 @@ void KWinWindowTracker::_request(WindowHandle handle, const QString& action)
 
 void KWinWindowTracker::requestDone(const QString& name)
 {
-    if (!name.startsWith(_watchName))
+    if (!_calledByKWin() || !name.startsWith(_watchName))
         return;
     _unload(name, false);
     QFile::remove(_scripts.filePath(name + QStringLiteral(".js")));
@@ -312,7 +325,7 @@ WindowHandle KWinWindowTracker::_handleFor(const QString& internalId)
 
 void KWinWindowTracker::windows(const QString& json)
 {
-    if (_gaveUp)
+    if (_gaveUp || !_calledByKWin())
         return;
     _received = true;
     const QJsonObject list = QJsonDocument::fromJson(json.toUtf8()).object();
