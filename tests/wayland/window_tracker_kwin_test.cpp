@@ -148,4 +148,19 @@ TEST(WaylandDesktopChoice, KWinBehindTheSocketIsWatchedThroughItsOwnTracker)
     EXPECT_TRUE(nativeWindowsWatchable(environment));
 }
 
+TEST(WaylandDesktopChoice, ThePlasmaSessionsWrapperStandsForKWin)
+{
+    const struct {
+        const char* process;
+        const char* command;
+    } cases[] = {
+        {"kwin_wayland", "kwin_wayland"},
+        {"kwin_wayland_wr", "kwin_wayland"},
+        {"sway", "sway"},
+        {"gnome-shell", "gnome-shell"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compositorCommand(QString::fromLatin1(c.process)), QString::fromLatin1(c.command)) << c.process;
+}
+
 } // namespace
