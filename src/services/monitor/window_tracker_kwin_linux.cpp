@@ -41,8 +41,8 @@ constexpr QLatin1StringView scriptingInterface("org.kde.kwin.Scripting");
 constexpr QLatin1StringView trackerPath("/WindowTracker");
 constexpr QLatin1StringView trackerInterface("org.quorvel.WindowTracker");
 // KWin is a local process that is already running; one that does not answer
-// by then is treated as gone.
-constexpr int firstAnswerMs = 2000;
+// by then (a busy machine included) is treated as gone.
+constexpr int firstAnswerMs = 5000;
 
 // KWin 5 names a window a "client" where KWin 6 says "window"; the script
 // takes whichever names the running KWin has.
