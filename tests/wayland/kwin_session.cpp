@@ -99,16 +99,29 @@ KWinSession::KWinSession()
                            QStringLiteral("800"), QStringLiteral("--socket"), socketName, QStringLiteral("--xwayland"),
                            QStringLiteral("/bin/sh -c 'echo \"$DISPLAY\" > %1.part && mv %1.part %1'").arg(displayFile)});
 
-    QDBusConnection bus = QDBusConnection::connectToBus(_busAddress, QStringLiteral("kwin-session-") + folder);
+    // The bus's socket file shows up a moment before the bus takes calls.
+    const QString probeName = QStringLiteral("kwin-session-") + folder;
+    const auto kwinOnTheBus = [&] {
+        QDBusConnection bus = QDBusConnection::connectToBus(_busAddress, probeName);
+        if (!bus.isConnected()) {
+            QDBusConnection::disconnectFromBus(probeName);
+            return false;
+        }
+        return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.KWin")).value();
+    };
+    bool registered = false;
     const bool up = waitUntil(
         [&] {
-            return (QFile::exists(displayFile) && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.KWin"))) ||
-                   _kwin.state() == QProcess::NotRunning;
+            registered = registered || kwinOnTheBus();
+            return (registered && QFile::exists(displayFile)) || _kwin.state() == QProcess::NotRunning;
         },
         30000);
-    QDBusConnection::disconnectFromBus(bus.name());
+    QDBusConnection::disconnectFromBus(probeName);
     if (!up || _kwin.state() == QProcess::NotRunning) {
-        _failure = QStringLiteral("KWin did not start: ") + readFile(folder + QStringLiteral("/kwin.log")).right(600);
+        _failure = QStringLiteral("KWin did not start (%1 on the bus, %2 its X display): %3")
+                       .arg(registered ? QStringLiteral("is") : QStringLiteral("not"),
+                            QFile::exists(displayFile) ? QStringLiteral("named") : QStringLiteral("without"),
+                            readFile(folder + QStringLiteral("/kwin.log")).right(600));
         return;
     }
     _xDisplay = readFile(displayFile).trimmed();
