@@ -7,4 +7,16 @@ if(NOT WIN32)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_tracker_sway_bench.cpp ${PROJECT_SOURCE_DIR}/tests/wayland/sway_session.cpp
             ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp
     LIBS quorvel_window_tracker)
+
+  # KWin's windows are the small Qt program the Wayland tests open.
+  if(NOT TARGET wayland_test_window)
+    add_executable(wayland_test_window ${PROJECT_SOURCE_DIR}/tests/wayland/test_window.cpp)
+    target_link_libraries(wayland_test_window PRIVATE Qt6::Widgets quorvel_warnings)
+  endif()
+  quorvel_bench(bench_window_tracker_kwin
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_tracker_kwin_bench.cpp ${PROJECT_SOURCE_DIR}/tests/wayland/kwin_session.cpp
+            ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp
+    LIBS quorvel_window_tracker Qt6::DBus)
+  target_compile_definitions(bench_window_tracker_kwin PRIVATE TEST_WINDOW="$<TARGET_FILE:wayland_test_window>")
+  add_dependencies(bench_window_tracker_kwin wayland_test_window)
 endif()

@@ -1,5 +1,6 @@
 #include "app/companion_window.h"
 
+#include "app/compositor_placement.h"
 #include "app/window_states.h"
 #include "core/log.h"
 
@@ -144,6 +145,7 @@ void CompanionWindow::_makeCard(QWidget& window, QPoint at)
     window.show();
     // Once shown, the native window is the one that stays.
     applyWindowStates(window, false);
+    placeThroughCompositor(window, at);
 }
 
 void CompanionWindow::_makeNormal(QWidget& window, Qt::WindowFlags extra)

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/display_platform.h"
 #include "app/guardian.h"
 #include "app/main_window.h"
 #include "app/quorvel_app.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     // --help and --version answer before Qt looks for a display.
     if (const auto early = earlyCommandLineAnswer(argc, argv))
         return *early;
+    preferXWaylandForOwnWindows();
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style, …) out of argv; what is
     // left must be ours.

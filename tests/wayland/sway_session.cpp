@@ -37,7 +37,7 @@ std::optional<QJsonObject> findNode(const QJsonObject& node, const std::function
 
 } // namespace
 
-SwaySession::SwaySession()
+SwaySession::SwaySession(bool withXWayland)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty()) {
         _failure = QStringLiteral("needs sway");
@@ -46,7 +46,8 @@ SwaySession::SwaySession()
     const QString folder = _runtime.path();
     QFile config(folder + QStringLiteral("/config"));
     config.open(QIODevice::WriteOnly);
-    config.write("xwayland disable\noutput HEADLESS-1 resolution 1280x800\n");
+    config.write(withXWayland ? "xwayland enable\n" : "xwayland disable\n");
+    config.write("output HEADLESS-1 resolution 1280x800\n");
     config.close();
 
     QProcessEnvironment environment;
@@ -99,6 +100,22 @@ SwaySession::SwaySession()
         _failure = QStringLiteral("sway does not answer on its IPC socket");
         return;
     }
+    if (withXWayland) {
+        // sway names its X display only to the programs it starts, and its
+        // XWayland lets in only sway's own user: this one is let in too.
+        const QString displayFile = folder + QStringLiteral("/x-display");
+        QProcess::execute(QStringLiteral("swaymsg"),
+                          {QStringLiteral("-s"), _ipcSocket, QStringLiteral("exec"),
+                           QStringLiteral("xhost +si:localuser:%1 > /dev/null || true && echo \"$DISPLAY\" > %2.part && "
+                                          "mv %2.part %2")
+                               .arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name), displayFile)});
+        QFile display(displayFile);
+        if (!waitUntil([&] { return display.exists(); }, 15000) || !display.open(QIODevice::ReadOnly)) {
+            _failure = QStringLiteral("sway did not name its X display");
+            return;
+        }
+        _xDisplay = QString::fromLocal8Bit(display.readAll()).trimmed();
+    }
     const QProcessEnvironment client = clientEnvironment();
     for (const char* name : sessionVariables) {
         _savedEnvironment[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
@@ -136,7 +153,10 @@ void SwaySession::stop()
 QProcessEnvironment SwaySession::clientEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
+    if (_xDisplay.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), _xDisplay);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), _waylandDisplay);
     environment.insert(QStringLiteral("SWAYSOCK"), _ipcSocket);

@@ -12,12 +12,12 @@
 #include <vector>
 
 // A headless sway of the test's own, in a private runtime folder, that this
-// process's window tracker talks to while the session lives. sway refuses to
-// run as root: then it runs as nobody. Stopped, with its clients and its
+// process's window tracker talks to while the session lives; with XWayland
+// when asked. sway refuses to run as root: then it runs as nobody. Stopped, with its clients and its
 // folder, when the session ends; the environment is put back as it was.
 class SwaySession {
   public:
-    SwaySession();
+    explicit SwaySession(bool withXWayland = false);
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
@@ -46,6 +46,7 @@ class SwaySession {
     QString _failure;
     QString _waylandDisplay;
     QString _ipcSocket;
+    QString _xDisplay;
     QProcess _sway;
     std::vector<std::unique_ptr<QProcess>> _clients;
     std::map<QByteArray, std::optional<QByteArray>> _savedEnvironment;

@@ -20,6 +20,11 @@ bool x11WindowsWatchable(const QProcessEnvironment& environment);
 // IPC socket at socketPath.
 std::unique_ptr<WindowTracker> createSwayWindowTracker(const QString& socketPath);
 
+// Every window of a KWin (KDE Plasma) session, native and XWayland alike,
+// through a script that KWin runs, reached on the session bus at busAddress
+// (the usual session bus when empty).
+std::unique_ptr<WindowTracker> createKWinWindowTracker(const QString& busAddress);
+
 // The program a process runs, as the kernel reports it; empty when the
 // process has ended or belongs to someone this program may not look at.
 QString processProgramPath(qint64 pid);

@@ -14,9 +14,15 @@
 
 namespace {
 
+bool isCompositor(const std::optional<WaylandCompositor>& compositor, QLatin1StringView command)
+{
+    return compositor && compositor->command == command;
+}
+
 bool hasOwnTracker(const std::optional<WaylandCompositor>& compositor)
 {
-    return compositor && compositor->command == QLatin1String("sway");
+    return isCompositor(compositor, QLatin1StringView("sway")) ||
+           isCompositor(compositor, QLatin1StringView("kwin_wayland"));
 }
 
 } // namespace
@@ -25,8 +31,10 @@ std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> program
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::optional<WaylandCompositor> compositor = waylandCompositor(environment);
-    if (hasOwnTracker(compositor))
+    if (isCompositor(compositor, QLatin1StringView("sway")))
         return createSwayWindowTracker(swaySocketPath(environment, *compositor));
+    if (isCompositor(compositor, QLatin1StringView("kwin_wayland")))
+        return createKWinWindowTracker(environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
     return createX11WindowTracker(programProcess);
 }
 

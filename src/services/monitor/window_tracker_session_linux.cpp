@@ -45,8 +45,16 @@ std::optional<WaylandCompositor> waylandCompositor(const QProcessEnvironment& en
     QFile comm(QStringLiteral("/proc/%1/comm").arg(peer.pid));
     WaylandCompositor compositor{peer.pid, peer.uid, {}};
     if (comm.open(QIODevice::ReadOnly))
-        compositor.command = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        compositor.command = compositorCommand(QString::fromLocal8Bit(comm.readAll()).trimmed());
     return compositor;
+}
+
+QString compositorCommand(const QString& processName)
+{
+    // The kernel keeps 15 characters of a name: "kwin_wayland_wr".
+    if (processName.startsWith(QLatin1String("kwin_wayland_wr")))
+        return QStringLiteral("kwin_wayland");
+    return processName;
 }
 
 QString swaySocketPath(const QProcessEnvironment& environment, const WaylandCompositor& compositor)

@@ -18,6 +18,11 @@ struct WaylandCompositor {
 // Nothing when the environment names no Wayland display or nothing answers there.
 std::optional<WaylandCompositor> waylandCompositor(const QProcessEnvironment& environment);
 
+// The compositor's command for the name of the process that opened its
+// socket: KDE Plasma's session has kwin_wayland_wrapper open the socket and
+// hand it to kwin_wayland, so the wrapper stands for KWin.
+QString compositorCommand(const QString& processName);
+
 // The path of sway's IPC socket for this compositor: SWAYSOCK when set, else
 // where sway puts it in the runtime folder.
 QString swaySocketPath(const QProcessEnvironment& environment, const WaylandCompositor& compositor);

@@ -1,5 +1,6 @@
 #include "core/log.h"
 #include "services/monitor/window_tracker_backends.h"
+#include "services/monitor/window_tracker_sway_ipc.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +9,6 @@
 #include <QObject>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -22,42 +22,10 @@
 
 namespace {
 
-constexpr QByteArrayView magic = "i3-ipc";
-constexpr qsizetype headerSize = 6 + 2 * sizeof(quint32);
-enum MessageType : quint32 { runCommand = 0, subscribe = 2, getTree = 4 };
-constexpr quint32 eventBit = 0x80000000u;
 // Connecting and the first answer come from a local process that is already
 // running; a compositor that does not answer by then is treated as gone.
 constexpr int firstAnswerMs = 2000;
 constexpr QLatin1StringView scratchpadName("__i3_scratch");
-
-QByteArray message(quint32 type, const QByteArray& payload)
-{
-    QByteArray bytes(magic.data(), magic.size());
-    const quint32 header[2] = {static_cast<quint32>(payload.size()), type};
-    bytes.append(reinterpret_cast<const char*>(header), sizeof header);
-    return bytes + payload;
-}
-
-// One whole message taken off the front of a connection's buffer; nothing
-// while it is still arriving.
-struct Message {
-    quint32 type = 0;
-    QByteArray payload;
-};
-
-std::optional<Message> takeMessage(QByteArray& buffer)
-{
-    if (buffer.size() < headerSize)
-        return std::nullopt;
-    quint32 header[2];
-    std::memcpy(header, buffer.constData() + magic.size(), sizeof header);
-    if (buffer.size() < headerSize + static_cast<qsizetype>(header[0]))
-        return std::nullopt;
-    Message taken{header[1], buffer.mid(headerSize, header[0])};
-    buffer.remove(0, headerSize + header[0]);
-    return taken;
-}
 
 class SwayWindowTracker final : public QObject, public WindowTracker {
   public:
@@ -111,7 +79,7 @@ SwayWindowTracker::SwayWindowTracker(const QString& socketPath)
     for (QLocalSocket* socket : {&_events, &_requests})
         connect(socket, &QLocalSocket::disconnected, this,
                 [this] { _giveUp(QStringLiteral("sway closed its IPC socket")); });
-    _events.write(message(subscribe, R"(["window","workspace"])"));
+    _events.write(swayMessage(swaySubscribe, R"(["window","workspace"])"));
     _askTree();
     // The guard asks right after making its tracker: the first tree is
     // waited for on the socket itself (no event loop runs meanwhile).
@@ -161,16 +129,16 @@ void SwayWindowTracker::_askTree()
     }
     _treeAsked = true;
     _treeStale = false;
-    _awaited.push_back(getTree);
-    _requests.write(message(getTree, {}));
+    _awaited.push_back(swayGetTree);
+    _requests.write(swayMessage(swayGetTree, {}));
 }
 
 void SwayWindowTracker::_run(const QString& command)
 {
     if (_gaveUp)
         return;
-    _awaited.push_back(runCommand);
-    _requests.write(message(runCommand, command.toUtf8()));
+    _awaited.push_back(swayRunCommand);
+    _requests.write(swayMessage(swayRunCommand, command.toUtf8()));
 }
 
 // Any window or workspace event can change what is shown, its title or what
@@ -179,8 +147,8 @@ void SwayWindowTracker::_readEvents()
 {
     _eventBuffer += _events.readAll();
     bool changed = false;
-    while (const std::optional<Message> event = takeMessage(_eventBuffer))
-        changed = changed || (event->type & eventBit) != 0;
+    while (const std::optional<SwayMessage> event = takeSwayMessage(_eventBuffer))
+        changed = changed || (event->type & swayEventBit) != 0;
     if (changed)
         _askTree();
 }
@@ -188,16 +156,16 @@ void SwayWindowTracker::_readEvents()
 void SwayWindowTracker::_readReplies()
 {
     _replyBuffer += _requests.readAll();
-    while (const std::optional<Message> reply = takeMessage(_replyBuffer)) {
+    while (const std::optional<SwayMessage> reply = takeSwayMessage(_replyBuffer)) {
         if (_awaited.empty() || _awaited.front() != reply->type)
             continue;
         _awaited.pop_front();
-        if (reply->type == getTree) {
+        if (reply->type == swayGetTree) {
             _treeAsked = false;
             _takeTree(reply->payload);
             if (_treeStale)
                 _askTree();
-        } else if (reply->type == runCommand) {
+        } else if (reply->type == swayRunCommand) {
             for (const QJsonValue& result : QJsonDocument::fromJson(reply->payload).array())
                 if (!result[QLatin1String("success")].toBool())
                     logLine(QStringLiteral("[WindowTracker] sway refused a command: %1")
