@@ -20,6 +20,12 @@ bool x11WindowsWatchable(const QProcessEnvironment& environment);
 // IPC socket at socketPath.
 std::unique_ptr<WindowTracker> createSwayWindowTracker(const QString& socketPath);
 
+// Every window of a GNOME Shell session, native and XWayland alike, through
+// the program's own shell extension on the session bus.
+std::unique_ptr<WindowTracker> createGnomeWindowTracker();
+// Whether that extension runs in the session the environment's bus belongs to.
+bool gnomeWindowWatchAnswers();
+
 // The program a process runs, as the kernel reports it; empty when the
 // process has ended or belongs to someone this program may not look at.
 QString processProgramPath(qint64 pid);

@@ -14,9 +14,17 @@
 
 namespace {
 
+bool isGnomeShell(const std::optional<WaylandCompositor>& compositor)
+{
+    return compositor && compositor->command == QLatin1String("gnome-shell");
+}
+
+// GNOME Shell shows its windows only through the program's extension, and
+// only once the user has set it up.
 bool hasOwnTracker(const std::optional<WaylandCompositor>& compositor)
 {
-    return compositor && compositor->command == QLatin1String("sway");
+    return compositor && (compositor->command == QLatin1String("sway") ||
+                          (isGnomeShell(compositor) && gnomeWindowWatchAnswers()));
 }
 
 } // namespace
@@ -25,6 +33,8 @@ std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> program
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::optional<WaylandCompositor> compositor = waylandCompositor(environment);
+    if (isGnomeShell(compositor))
+        return gnomeWindowWatchAnswers() ? createGnomeWindowTracker() : createX11WindowTracker(programProcess);
     if (hasOwnTracker(compositor))
         return createSwayWindowTracker(swaySocketPath(environment, *compositor));
     return createX11WindowTracker(programProcess);
