@@ -33,21 +33,22 @@ class WindowWatch {
         this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, 'app.quorvel.WindowWatch',
             Gio.BusNameOwnerFlags.NONE, null, null);
         const display = global.display;
-        this._displaySignals = [
-            display.connect('window-created', (_display, window) => {
+        this._shellSignals = [
+            [display, display.connect('window-created', (_display, window) => {
                 this._follow(window);
                 this._changed();
-            }),
-            display.connect('notify::focus-window', () => this._changed()),
-            global.workspace_manager.connect('active-workspace-changed', () => this._changed()),
+            })],
+            [display, display.connect('notify::focus-window', () => this._changed())],
+            [global.workspace_manager,
+                global.workspace_manager.connect('active-workspace-changed', () => this._changed())],
         ];
         for (const window of display.list_all_windows())
             this._follow(window);
     }
 
     disable() {
-        for (const id of this._displaySignals)
-            global.display.disconnect(id);
+        for (const [source, id] of this._shellSignals)
+            source.disconnect(id);
         for (const [window, ids] of this._followed)
             ids.forEach(id => window.disconnect(id));
         this._followed = null;

@@ -142,11 +142,7 @@ GnomeSession::GnomeSession(Extension extension) : _watchExpected(extension == Ex
 
 GnomeSession::~GnomeSession()
 {
-    for (const std::unique_ptr<QProcess>& client : _clients) {
-        client->kill();
-        client->waitForFinished(5000);
-    }
-    _clients.clear();
+    closeWindows();
     _stopShell();
     if (!_busName.isEmpty())
         QDBusConnection::disconnectFromBus(_busName);
@@ -283,6 +279,37 @@ qint64 GnomeSession::_startClient(const QString& program, const QStringList& arg
     return pid;
 }
 
+void GnomeSession::closeWindows()
+{
+    for (const std::unique_ptr<QProcess>& client : _clients)
+        client->kill();
+    for (const std::unique_ptr<QProcess>& client : _clients)
+        client->waitForFinished(5000);
+    _clients.clear();
+}
+
+QProcessEnvironment GnomeSession::_xEnvironment() const
+{
+    QProcessEnvironment environment = _sessionEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), _xDisplay);
+    const QStringList authority =
+        QDir(_runtime).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Hidden | QDir::Files);
+    if (!authority.isEmpty())
+        environment.insert(QStringLiteral("XAUTHORITY"), QDir(_runtime).filePath(authority.first()));
+    return environment;
+}
+
+int GnomeSession::xWindowCount() const
+{
+    QProcess property;
+    property.setProcessEnvironment(_xEnvironment());
+    property.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    property.waitForFinished(10000);
+    const QString printed = QString::fromLatin1(property.readAllStandardOutput());
+    return printed.contains(QLatin1Char('#')) ? static_cast<int>(printed.count(QStringLiteral("0x"))) : 0;
+}
+
 qint64 GnomeSession::openQtWindow(const QString& title)
 {
     QProcessEnvironment environment = _sessionEnvironment();
@@ -299,14 +326,8 @@ qint64 GnomeSession::openGtkWindow()
 
 qint64 GnomeSession::openXWindow(const QString& title)
 {
-    QProcessEnvironment environment = _sessionEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("DISPLAY"), _xDisplay);
-    const QStringList authority = QDir(_runtime).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Hidden | QDir::Files);
-    if (!authority.isEmpty())
-        environment.insert(QStringLiteral("XAUTHORITY"), QDir(_runtime).filePath(authority.first()));
     return _startClient(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("Something else")},
-                        environment);
+                        _xEnvironment());
 }
 
 QJsonArray GnomeSession::shellWindows()

@@ -37,6 +37,13 @@ class GnomeSession {
     // An X11 program's window through XWayland, titled so; its process id.
     qint64 openXWindow(const QString& title);
 
+    // Ends every window the session's test opened.
+    void closeWindows();
+    // How many X11 windows the shell manages through XWayland, read from the
+    // X server (whether or not the extension runs).
+    int xWindowCount() const;
+    qint64 shellPid() const { return _shell.processId(); }
+
     // The windows as the shell's extension lists them, read by this test itself.
     QJsonArray shellWindows();
     // The shell's own word on the program's extension (GetExtensionInfo).
@@ -54,6 +61,7 @@ class GnomeSession {
     void _stopShell();
     qint64 _startClient(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
     QProcessEnvironment _sessionEnvironment() const;
+    QProcessEnvironment _xEnvironment() const;
     QDBusConnection _bus() const;
 
     const bool _watchExpected;
