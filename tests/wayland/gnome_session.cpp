@@ -293,8 +293,9 @@ QProcessEnvironment GnomeSession::_xEnvironment() const
     QProcessEnvironment environment = _sessionEnvironment();
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("DISPLAY"), _xDisplay);
+    // The newest: a shell started again leaves the one before behind.
     const QStringList authority =
-        QDir(_runtime).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Hidden | QDir::Files);
+        QDir(_runtime).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Hidden | QDir::Files, QDir::Time);
     if (!authority.isEmpty())
         environment.insert(QStringLiteral("XAUTHORITY"), QDir(_runtime).filePath(authority.first()));
     return environment;

@@ -159,6 +159,25 @@ TEST_F(GnomeTracker, AWindowThatClosesLeavesTheList)
     }, 10000));
 }
 
+// A new login (or the shell crashing) takes the extension away for a moment:
+// the tracker says so once, answers nothing meanwhile, and reads the windows
+// again when the extension is back.
+TEST_F(GnomeTracker, TheShellRestartingEmptiesTheListUntilItIsBack)
+{
+    ASSERT_TRUE(waitForListed(gnome->openQtWindow(uniqueTitle("Before"))));
+    LogCapture log;
+    gnome->restartShell();
+    ASSERT_TRUE(gnome->failure().isEmpty()) << gnome->failure().toStdString();
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] ")));
+    tracker->minimize(1);
+    tracker->restore(1);
+
+    const qint64 after = gnome->openXWindow(uniqueTitle("After"));
+    ASSERT_TRUE(waitForListed(after));
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
 // What the user would see in the shell's own extension list.
 TEST_F(GnomeTracker, TheShellHoldsTheExtensionValidAndEnabled)
 {

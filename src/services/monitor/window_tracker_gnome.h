@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -41,6 +40,3 @@ struct GnomeWatchSetUp {
     QString failure;
 };
 void setUpGnomeWatch(std::function<void(GnomeWatchSetUp)> done);
-
-// Where the shell looks for this user's extensions, as GNOME works it out.
-QString gnomeUserExtensionsFolder(const QProcessEnvironment& environment);

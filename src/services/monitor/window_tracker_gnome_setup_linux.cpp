@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -81,10 +82,14 @@ QString shippedFolder(const QString& shellVersion)
     return metadata ? QFileInfo(*metadata).absolutePath() : QString();
 }
 
+// Where the shell looks for this user's copy, as GNOME works it out.
 QString installedFolder()
 {
-    return gnomeUserExtensionsFolder(QProcessEnvironment::systemEnvironment()) + QLatin1Char('/') +
-           QLatin1String(gnome_window_watch::uuid);
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
+    if (!QDir::isAbsolutePath(data))
+        data = environment.value(QStringLiteral("HOME"), QDir::homePath()) + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/gnome-shell/extensions/") + QLatin1String(gnome_window_watch::uuid);
 }
 
 Facts readFacts()
@@ -200,14 +205,6 @@ void enableAtLogin(std::function<void(GnomeWatchSetUp)> done)
 }
 
 } // namespace
-
-QString gnomeUserExtensionsFolder(const QProcessEnvironment& environment)
-{
-    QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
-    if (!QDir::isAbsolutePath(data))
-        data = environment.value(QStringLiteral("HOME"), QDir::homePath()) + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/gnome-shell/extensions");
-}
 
 std::optional<GnomeWatchState> gnomeWatchState()
 {
