@@ -20,3 +20,15 @@ if(NOT WIN32)
   target_compile_definitions(bench_window_tracker_kwin PRIVATE TEST_WINDOW="$<TARGET_FILE:wayland_test_window>")
   add_dependencies(bench_window_tracker_kwin wayland_test_window)
 endif()
+if(NOT WIN32)
+  # Its sessions offer a Qt 6 window program too, built with the tests.
+  if(NOT TARGET qt_window)
+    add_executable(qt_window ${PROJECT_SOURCE_DIR}/tests/wayland/qt_window.cpp)
+    target_link_libraries(qt_window PRIVATE Qt6::Widgets)
+  endif()
+  quorvel_bench(bench_window_tracker_gnome
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_tracker_gnome_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/process_figures.cpp
+            ${PROJECT_SOURCE_DIR}/tests/wayland/gnome_session.cpp ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp
+    LIBS quorvel_window_tracker Qt6::DBus)
+  target_compile_definitions(bench_window_tracker_gnome PRIVATE QT_WINDOW_PROGRAM="$<TARGET_FILE:qt_window>")
+endif()

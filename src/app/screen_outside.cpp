@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "services/external_links.h"
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_gnome.h"
 #include "services/session/focus_session.h"
 
 namespace {
@@ -36,7 +37,12 @@ SetupOutside setupScreenOutside(FocusSession& session)
                            const QString& what, const QString& why) { session.begin(blockId, minutes, objectives, what, why); },
             .addonGuide = guide,
             .addon = {.findFolder = [] { return findExtensionFolder(); }, .open = openExternalLink},
-            .unwatchedWindows = nativeWindowsWatchable() ? QString() : unwatchedWindowsText()};
+            .unwatchedWindows = nativeWindowsWatchable() ? QString() : unwatchedWindowsText(),
+#ifdef Q_OS_LINUX
+            .windowWatch = gnomeWatchState(),
+            .setUpWindowWatch = setUpGnomeWatch,
+#endif
+    };
 }
 
 

@@ -46,6 +46,13 @@ TEST_F(Installed, TheProgramLivesWithItsAddOnAndIsOnThePath)
     ASSERT_TRUE(link.isSymLink());
     EXPECT_EQ(link.canonicalFilePath(), program.canonicalFilePath());
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("lib/quorvel/extension/manifest.json"))));
+    // GNOME Shell's window watch, one variant per kind of shell, as the program copies it.
+    for (const char* variant : {"43", "45"})
+        for (const char* file : {"metadata.json", "extension.js"})
+            EXPECT_TRUE(QFileInfo::exists(
+                at(QStringLiteral("lib/quorvel/gnome-extension/%1/window-watch@quorvel.app/%2").arg(variant, file))))
+                << variant << " " << file;
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("lib/quorvel/gnome-extension/CMakeFiles"))));
 }
 
 TEST_F(Installed, TheProgramFindsWhatWasInstalledBesideIt)

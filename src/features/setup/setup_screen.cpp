@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -62,6 +63,31 @@ QLineEdit* addField(QVBoxLayout* column, const QString& caption, const QString& 
     column->addWidget(field);
     column->addWidget(noteLabel(note, parent));
     return field;
+}
+
+// What the user is told of GNOME's window watch while it needs them.
+QString windowWatchText(const GnomeWatchSetUp& setUp)
+{
+    if (!setUp.failure.isEmpty())
+        return QStringLiteral("Window watching could not be set up: %1.").arg(setUp.failure);
+    switch (setUp.state.value_or(GnomeWatchState::ready)) {
+    case GnomeWatchState::missing:
+        return QStringLiteral("GNOME shows Quorvel other programs' windows only through a small GNOME Shell extension "
+                              "that comes with Quorvel. Setting it up copies it into your GNOME Shell extensions and "
+                              "switches it on; it does nothing outside your sessions.");
+    case GnomeWatchState::disabled:
+        return QStringLiteral("Quorvel's GNOME Shell extension for watching windows is switched off. Setting it up "
+                              "switches it on again.");
+    case GnomeWatchState::outdated:
+        return QStringLiteral("Quorvel's GNOME Shell extension for watching windows is out of date. Setting it up "
+                              "replaces it with the one that comes with this Quorvel.");
+    case GnomeWatchState::awaitingLogin:
+        return QStringLiteral("Window watching is set up. GNOME needs you to log out and back in once before Quorvel "
+                              "can guard native windows.");
+    case GnomeWatchState::ready:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -112,7 +138,7 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     _stepLabel->setAlignment(Qt::AlignCenter);
     AppTheme::setTextStyle(_stepLabel, TextStyle::labelMedium);
     content->addWidget(_stepLabel);
-    if (!_outside.unwatchedWindows.isEmpty())
+    if (!_outside.unwatchedWindows.isEmpty() || _outside.windowWatch.value_or(GnomeWatchState::ready) != GnomeWatchState::ready)
         content->addWidget(_unwatchedWindowsNote(body));
 
     _whatStep = _buildWhatStep();
@@ -133,16 +159,51 @@ QWidget* SetupScreen::_unwatchedWindowsNote(QWidget* parent)
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("unwatchedWindows"));
     panel->setProperty("surface", "panel");
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(14, 10, 14, 10);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 10, 14, 10);
     auto* text = new QLabel(_outside.unwatchedWindows, panel);
     text->setObjectName(QStringLiteral("unwatchedWindowsText"));
     text->setProperty("tone", "amber");
     text->setWordWrap(true);
+    text->setVisible(!_outside.unwatchedWindows.isEmpty());
     AppTheme::setTextStyle(text, TextStyle::bodySmall);
-    row->addWidget(text);
+    column->addWidget(text);
     panel->setAccessibleName(_outside.unwatchedWindows);
+    _unwatchedWindows = panel;
+    if (!_outside.windowWatch)
+        return panel;
+    _windowWatchText = noteLabel({}, panel);
+    _windowWatchText->setObjectName(QStringLiteral("windowWatchText"));
+    column->addWidget(_windowWatchText);
+    _setUpWindowWatchButton = new QPushButton(QStringLiteral("Set up window watching"), panel);
+    _setUpWindowWatchButton->setObjectName(QStringLiteral("setUpWindowWatch"));
+    _setUpWindowWatchButton->setAccessibleName(_setUpWindowWatchButton->text());
+    connect(_setUpWindowWatchButton, &QPushButton::clicked, this, &SetupScreen::_setUpWindowWatch);
+    column->addWidget(_setUpWindowWatchButton, 0, Qt::AlignLeft);
+    _showWindowWatch({_outside.windowWatch, {}});
     return panel;
+}
+
+void SetupScreen::_showWindowWatch(const GnomeWatchSetUp& setUp)
+{
+    const QString text = windowWatchText(setUp);
+    _windowWatchText->setText(text);
+    _windowWatchText->setAccessibleName(text);
+    _setUpWindowWatchButton->setVisible(setUp.state != GnomeWatchState::awaitingLogin);
+    _setUpWindowWatchButton->setEnabled(true);
+    // Switched on in the running shell: every window is guarded from now on.
+    _unwatchedWindows->setVisible(!text.isEmpty());
+}
+
+// Pressing the button is the user's consent to copying the extension and
+// switching it on.
+void SetupScreen::_setUpWindowWatch()
+{
+    _setUpWindowWatchButton->setEnabled(false);
+    _outside.setUpWindowWatch([screen = QPointer<SetupScreen>(this)](GnomeWatchSetUp setUp) {
+        if (screen)
+            screen->_showWindowWatch(setUp);
+    });
 }
 
 QWidget* SetupScreen::_buildWhatStep()

@@ -2,6 +2,7 @@
 
 #include "app/screen_context.h"
 #include "features/setup/addon_card.h"
+#include "services/monitor/window_tracker_gnome.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -29,6 +30,10 @@ struct SetupOutside {
     // Said where the desktop hides some programs' windows from the guard;
     // empty where the guard sees them all.
     QString unwatchedWindows = {};
+    // On GNOME, how far the window watch is set up, and what sets it up
+    // (called when the user asks for it).
+    std::optional<GnomeWatchState> windowWatch = std::nullopt;
+    std::function<void(std::function<void(GnomeWatchSetUp)>)> setUpWindowWatch = {};
 };
 
 // One session in two steps: what it is about (length, subject, finish line,
@@ -52,6 +57,8 @@ protected:
 
 private:
     QWidget* _unwatchedWindowsNote(QWidget* parent);
+    void _showWindowWatch(const GnomeWatchSetUp& setUp);
+    void _setUpWindowWatch();
     QWidget* _buildWhatStep();
     QWidget* _buildAnchorStep();
     QWidget* _buildFooter();
@@ -89,4 +96,7 @@ private:
     QPushButton* _backButton = nullptr;
     QPushButton* _nextButton = nullptr;
     QLabel* _hint = nullptr;
+    QWidget* _unwatchedWindows = nullptr;
+    QLabel* _windowWatchText = nullptr;
+    QPushButton* _setUpWindowWatchButton = nullptr;
 };

@@ -51,7 +51,8 @@ class WindowTracker {
 };
 
 // The tracker of the desktop this program runs on: on a Wayland session, the
-// compositor's own view when it offers one (sway, KWin), else the X server's.
+// compositor's own view when it offers one (sway, KWin; GNOME Shell once the
+// program's extension runs there), else the X server's.
 // Panels and backgrounds whose process was running before the program started
 // belong to the desktop session; which process's start counts as the
 // program's can be named (by default this one's).

@@ -24,6 +24,11 @@ std::unique_ptr<WindowTracker> createSwayWindowTracker(const QString& socketPath
 // through a script that KWin runs, reached on the session bus at busAddress
 // (the usual session bus when empty).
 std::unique_ptr<WindowTracker> createKWinWindowTracker(const QString& busAddress);
+// Every window of a GNOME Shell session, native and XWayland alike, through
+// the program's own shell extension on the session bus.
+std::unique_ptr<WindowTracker> createGnomeWindowTracker();
+// Whether that extension runs in the session the environment's bus belongs to.
+bool gnomeWindowWatchAnswers();
 
 // The program a process runs, as the kernel reports it; empty when the
 // process has ended or belongs to someone this program may not look at.

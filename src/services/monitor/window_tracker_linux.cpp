@@ -19,10 +19,13 @@ bool isCompositor(const std::optional<WaylandCompositor>& compositor, QLatin1Str
     return compositor && compositor->command == command;
 }
 
+// GNOME Shell shows its windows only through the program's extension, and
+// only once the user has set it up.
 bool hasOwnTracker(const std::optional<WaylandCompositor>& compositor)
 {
     return isCompositor(compositor, QLatin1StringView("sway")) ||
-           isCompositor(compositor, QLatin1StringView("kwin_wayland"));
+           isCompositor(compositor, QLatin1StringView("kwin_wayland")) ||
+           (isCompositor(compositor, QLatin1StringView("gnome-shell")) && gnomeWindowWatchAnswers());
 }
 
 } // namespace
@@ -31,6 +34,8 @@ std::unique_ptr<WindowTracker> createWindowTracker(std::optional<qint64> program
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::optional<WaylandCompositor> compositor = waylandCompositor(environment);
+    if (isCompositor(compositor, QLatin1StringView("gnome-shell")))
+        return gnomeWindowWatchAnswers() ? createGnomeWindowTracker() : createX11WindowTracker(programProcess);
     if (isCompositor(compositor, QLatin1StringView("sway")))
         return createSwayWindowTracker(swaySocketPath(environment, *compositor));
     if (isCompositor(compositor, QLatin1StringView("kwin_wayland")))

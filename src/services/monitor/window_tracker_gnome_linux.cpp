@@ -1,0 +1,198 @@
+#include "core/log.h"
+#include "services/monitor/window_tracker_backends.h"
+#include "services/monitor/window_tracker_gnome.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+
+#include <unordered_map>
+
+// GNOME Shell's view of its windows through the program's own shell
+// extension. The extension says when anything shown changes; only then is the
+// list read again, so a guard tick on a desktop where nothing happened costs a
+// copy of the last answer and nothing on the bus.
+
+namespace {
+
+// The shell answers from its own loop; one that has not answered by then is
+// treated as gone.
+constexpr int firstAnswerMs = 2000;
+
+QString connectionName()
+{
+    static int made = 0;
+    return QStringLiteral("quorvel-window-watch-%1").arg(++made);
+}
+
+class GnomeWindowTracker final : public QObject, public WindowTracker {
+    Q_OBJECT
+  public:
+    GnomeWindowTracker();
+    ~GnomeWindowTracker() override;
+    GnomeWindowTracker(const GnomeWindowTracker&) = delete;
+    GnomeWindowTracker& operator=(const GnomeWindowTracker&) = delete;
+
+    std::optional<WindowInfo> getActiveWindow() override { return _active; }
+    QList<WindowInfo> allWindows() override { return _windows; }
+    void minimize(WindowHandle handle) override { _send(QStringLiteral("Minimize"), handle); }
+    void restore(WindowHandle handle) override { _send(QStringLiteral("Activate"), handle); }
+
+  private slots:
+    void _changed();
+
+  private:
+    struct Program {
+        qint64 pid = 0;
+        QString path;
+    };
+
+    QDBusMessage _call(const QString& method) const;
+    void _send(const QString& method, WindowHandle handle);
+    void _takeList(const QDBusMessage& reply);
+    void _lost(const QString& why);
+
+    const QString _connectionName = connectionName();
+    QDBusConnection _bus;
+    QDBusServiceWatcher _owner;
+    bool _listAsked = false;
+    bool _listStale = false;
+    bool _lostSaid = false;
+    QList<WindowInfo> _windows;
+    std::optional<WindowInfo> _active;
+    std::unordered_map<WindowHandle, Program> _programs;
+};
+
+GnomeWindowTracker::GnomeWindowTracker()
+    : _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName)),
+      _owner(QString::fromLatin1(gnome_window_watch::service), _bus, QDBusServiceWatcher::WatchForOwnerChange)
+{
+    connect(&_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (newOwner.isEmpty())
+                    _lost(QStringLiteral("GNOME Shell's window watch left the session bus"));
+                else
+                    _changed();
+            });
+    _bus.connect(QString::fromLatin1(gnome_window_watch::service), QString::fromLatin1(gnome_window_watch::path),
+                 QString::fromLatin1(gnome_window_watch::interface), QStringLiteral("Changed"), this,
+                 SLOT(_changed()));
+    // The guard asks right after making its tracker: the first list is
+    // waited for (no event loop runs meanwhile).
+    const QDBusMessage first = _bus.call(_call(QStringLiteral("List")), QDBus::Block, firstAnswerMs);
+    if (first.type() == QDBusMessage::ReplyMessage)
+        _takeList(first);
+    else
+        _lost(QStringLiteral("GNOME Shell's window watch does not answer (%1)").arg(first.errorMessage()));
+}
+
+GnomeWindowTracker::~GnomeWindowTracker()
+{
+    _owner.disconnect(this);
+    QDBusConnection::disconnectFromBus(_connectionName);
+}
+
+QDBusMessage GnomeWindowTracker::_call(const QString& method) const
+{
+    return QDBusMessage::createMethodCall(QString::fromLatin1(gnome_window_watch::service),
+                                          QString::fromLatin1(gnome_window_watch::path),
+                                          QString::fromLatin1(gnome_window_watch::interface), method);
+}
+
+void GnomeWindowTracker::_send(const QString& method, WindowHandle handle)
+{
+    QDBusMessage message = _call(method);
+    message << static_cast<uint>(handle);
+    message.setAutoStartService(false);
+    _bus.send(message);
+}
+
+// Reading the list is what asks the extension for the next Changed, so a
+// change while the list is on its way is announced again.
+void GnomeWindowTracker::_changed()
+{
+    if (_listAsked) {
+        _listStale = true;
+        return;
+    }
+    _listAsked = true;
+    _listStale = false;
+    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(_call(QStringLiteral("List")), firstAnswerMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
+        answered->deleteLater();
+        _listAsked = false;
+        const QDBusMessage reply = answered->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            _takeList(reply);
+        else
+            _lost(QStringLiteral("GNOME Shell's window watch does not answer (%1)").arg(reply.errorMessage()));
+        if (_listStale)
+            _changed();
+    });
+}
+
+void GnomeWindowTracker::_takeList(const QDBusMessage& reply)
+{
+    _lostSaid = false;
+    _windows.clear();
+    _active.reset();
+    std::unordered_map<WindowHandle, Program> programs;
+    const QJsonArray list = QJsonDocument::fromJson(reply.arguments().value(0).toString().toUtf8()).array();
+    for (const QJsonValue& entry : list) {
+        WindowInfo window;
+        window.handle = static_cast<WindowHandle>(entry[QLatin1String("id")].toInteger());
+        window.title = entry[QLatin1String("title")].toString().trimmed();
+        window.minimized = entry[QLatin1String("minimized")].toBool();
+        const qint64 pid = entry[QLatin1String("pid")].toInteger();
+        const auto known = _programs.find(window.handle);
+        Program program = known != _programs.end() && known->second.pid == pid ? known->second
+                                                                               : Program{pid, processProgramPath(pid)};
+        window.path = program.path;
+        window.process = programFileName(program.path, QLatin1Char('/'));
+        programs.emplace(window.handle, std::move(program));
+        if (entry[QLatin1String("focused")].toBool() && !window.minimized)
+            _active = window;
+        _windows.append(std::move(window));
+    }
+    _programs = std::move(programs);
+}
+
+// The shell restarting (a new login, an update) takes the extension with it;
+// it is read again as soon as it is back.
+void GnomeWindowTracker::_lost(const QString& why)
+{
+    _windows.clear();
+    _active.reset();
+    _programs.clear();
+    if (_lostSaid)
+        return;
+    _lostSaid = true;
+    logLine(QStringLiteral("[WindowTracker] %1; no windows are watched").arg(why));
+}
+
+} // namespace
+
+std::unique_ptr<WindowTracker> createGnomeWindowTracker()
+{
+    return std::make_unique<GnomeWindowTracker>();
+}
+
+bool gnomeWindowWatchAnswers()
+{
+    const QString name = connectionName();
+    bool answers = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        answers = bus.isConnected() && bus.interface()->isServiceRegistered(QString::fromLatin1(gnome_window_watch::service));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return answers;
+}
+
+#include "window_tracker_gnome_linux.moc"
