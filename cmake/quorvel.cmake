@@ -77,6 +77,13 @@ function(quorvel_test name)
       ENVIRONMENT "QUORVEL_TEST=true;QT_QPA_PLATFORM=offscreen;${no_desktop}"
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   endif()
+  if("wayland" IN_LIST ARG_LABELS AND TARGET desktop_leftovers)
+    # Tests that start a compositor of their own carry the desktops' mark, so
+    # the same check finds whatever of theirs is left.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QUORVEL_DESKTOP_SUITE=${PROJECT_BINARY_DIR}")
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED desktop_processes)
+    add_dependencies(${name} desktop_leftovers)
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
   if(ARG_SHARES)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_SHARES}")

@@ -1,6 +1,7 @@
 // Run after the desktop tests: fails, naming them, when any process a private
-// desktop started (an Xvfb, a window manager, a bus, a browser, a test's
-// helper) is still alive, and ends those so the machine is clean again.
+// desktop or a test's own compositor started (an Xvfb, a window manager, a
+// compositor, a bus, a browser, a test's helper) is still alive, and ends
+// those so the machine is clean again.
 //
 //   desktop_leftovers BUILD_DIR
 #include "suite_marker.h"
