@@ -51,11 +51,12 @@ protected:
         return value;
     }
 
-    QString studyLog() const
+    QString journal(const QString& name) const
     {
-        QFile log(QDir(program.dataFolder()).filePath(QStringLiteral("study_log.txt")));
+        QFile log(QDir(program.dataFolder()).filePath(name));
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
+    QString studyLog() const { return journal(QStringLiteral("study_log.txt")); }
 
     bool cardSays() { return program.visible(QStringLiteral("cannotSaveLine")); }
 
@@ -148,7 +149,8 @@ TEST_F(ProgramFullDisk, AnEndLeftUnsavedIsWrittenOnceByTheNextStart)
     EXPECT_EQ(stored(QStringLiteral("SELECT value FROM settings WHERE key = 'sessions_finished'")).toString(),
               QStringLiteral("1"));
     EXPECT_TRUE(p.waitFor([&] { return studyLog().count(QStringLiteral(" finished ")) == 1; })) << studyLog().toStdString();
-    // Not the session screen again: it is over.
+    // Neither a session stopped from outside nor one to take up again.
+    EXPECT_FALSE(journal(QStringLiteral("excuses.txt")).contains(QStringLiteral("stopped from outside")));
     EXPECT_FALSE(p.cardShowing());
     EXPECT_FALSE(p.visible(QStringLiteral("timeLeft")));
     EXPECT_TRUE(p.running());
