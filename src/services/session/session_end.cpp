@@ -44,7 +44,7 @@ std::optional<QDateTime> instantAt(const Json& json, const char* key)
     return ms ? std::optional(QDateTime::fromMSecsSinceEpoch(*ms)) : std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 QString SessionEnd::pathIn(const QString& dataFolder)
 {
@@ -129,10 +129,10 @@ std::optional<SessionEnd> SessionEnd::fromJson(const QByteArray& text)
     if (const auto signedOne = json.find("certificate"); signedOne != json.end() && signedOne->is_object()) {
         const std::optional<QDateTime> at = instantAt(*signedOne, "signed_ms");
         if (at) {
-            end.certificate = Certificate{*at, int(numberAt(*signedOne, "anchor_minutes").value_or(0)),
-                                          int(numberAt(*signedOne, "minutes").value_or(0)),
-                                          int(numberAt(*signedOne, "sessions").value_or(0)),
-                                          textAt(*signedOne, "last_what")};
+            end.certificate =
+                Certificate{*at, int(numberAt(*signedOne, "anchor_minutes").value_or(0)),
+                            int(numberAt(*signedOne, "minutes").value_or(0)),
+                            int(numberAt(*signedOne, "sessions").value_or(0)), textAt(*signedOne, "last_what")};
         }
     }
     end.stepsDone = int(*steps);
