@@ -95,7 +95,8 @@ int main(int argc, char** argv)
     try {
         store.open(databaseFile);
         // A session whose end a former run could not write is not one stopped from outside.
-        const std::optional<SessionEnd> unsaved = SessionEnd::fromJson(ReservedFile(SessionEnd::pathIn(dataFolder)).read());
+        const std::optional<SessionEnd> unsaved =
+            SessionEnd::fromJson(ReservedFile(SessionEnd::pathIn(dataFolder)).read());
         stoppedFromOutside = store.closeDanglingSessions(unsaved ? unsaved->sessionId : std::nullopt);
     } catch (const StoreError& error) {
         return refuseToStart(QStringLiteral("Quorvel cannot open its database %1: %2")

@@ -136,7 +136,8 @@ TEST_F(ProgramFullDisk, AnEndLeftUnsavedIsWrittenOnceByTheNextStart)
     ASSERT_TRUE(p.setUpSession(5, 0)) << p.problem().toStdString();
     ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();
-    ASSERT_TRUE(p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 120000));
+    ASSERT_TRUE(
+        p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 120000));
     disk.fill();
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("newSessionButton"), 120000)) << p.output().toStdString();
     EXPECT_TRUE(stored(QStringLiteral("SELECT ended_ms FROM sessions")).isNull());
@@ -148,7 +149,8 @@ TEST_F(ProgramFullDisk, AnEndLeftUnsavedIsWrittenOnceByTheNextStart)
         << p.output().toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT value FROM settings WHERE key = 'sessions_finished'")).toString(),
               QStringLiteral("1"));
-    EXPECT_TRUE(p.waitFor([&] { return studyLog().count(QStringLiteral(" finished ")) == 1; })) << studyLog().toStdString();
+    EXPECT_TRUE(p.waitFor([&] { return studyLog().count(QStringLiteral(" finished ")) == 1; }))
+        << studyLog().toStdString();
     // Neither a session stopped from outside nor one to take up again.
     EXPECT_FALSE(journal(QStringLiteral("excuses.txt")).contains(QStringLiteral("stopped from outside")));
     EXPECT_FALSE(p.cardShowing());
