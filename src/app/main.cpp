@@ -15,8 +15,10 @@
 #include "core/test_run.h"
 #include "core/theme/app_theme.h"
 #include "data/journal.h"
+#include "data/reserved_file.h"
 #include "data/stopped_from_outside.h"
 #include "data/store.h"
+#include "services/session/session_end.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +96,10 @@ int main(int argc, char** argv)
     std::vector<SessionRow> stoppedFromOutside;
     try {
         store.open(databaseFile);
-        stoppedFromOutside = store.closeDanglingSessions();
+        // A session whose end a former run could not write is not one stopped from outside.
+        const std::optional<SessionEnd> unsaved =
+            SessionEnd::fromJson(ReservedFile(SessionEnd::pathIn(dataFolder)).read());
+        stoppedFromOutside = store.closeDanglingSessions(unsaved ? unsaved->sessionId : std::nullopt);
     } catch (const StoreError& error) {
         return refuseToStart(QStringLiteral("Quorvel cannot open its database %1: %2")
                                  .arg(databaseFile, QString::fromUtf8(error.what())),

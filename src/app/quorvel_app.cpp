@@ -97,10 +97,11 @@ void QuorvelApp::start()
     guard.onKept = [&session](const WorkItem&, const QString&) { session.saveWorkspace(); };
 
     _root->watch(session, companion);
-    const auto live = _services.store().liveSession();
     // The director hooks itself to the session, the guard and the webcam before anything happens.
     _services.nubboDirector();
-    if (live)
+    const std::optional<qint64> ending = session.finishUnsavedEnd();
+    const auto live = _services.store().liveSession();
+    if (live && live->id != ending)
         session.resume(*live);
     else
         _services.phoneLink().clearLeftover();

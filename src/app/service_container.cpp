@@ -144,6 +144,7 @@ FocusSession& ServiceContainer::focusSession()
             .companion = &companionWindow(),
             .journal = &journal(),
             .notify = [](const QString& text) { notify(text); },
+            .unsavedEndPath = SessionEnd::pathIn(journal().folder()),
         });
     }
     return *_focusSession;

@@ -186,15 +186,17 @@ void Store::_migrate()
                          "started_ms, ended_ms, paused_seconds, clock_minutes, planned_minutes, finished)"));
 }
 
-std::vector<SessionRow> Store::closeDanglingSessions()
+std::vector<SessionRow> Store::closeDanglingSessions(std::optional<qint64> ending)
 {
     const QString dangling = QStringLiteral(
-        "WHERE ended_ms IS NULL AND pause_started_ms IS NULL AND "
+        "WHERE ended_ms IS NULL AND pause_started_ms IS NULL AND id IS NOT ? AND "
         "COALESCE(deadline_ms, started_ms + (CASE WHEN clock_minutes > 0 THEN clock_minutes ELSE planned_minutes END) * 60000) <= ?");
     const qint64 now = _clock.nowMs();
     // Read first, then close the same rows: one program holds the database,
     // so nothing changes them in between.
     QSqlQuery& select = _prepared(QStringLiteral("SELECT * FROM sessions ") + dangling + QStringLiteral(" ORDER BY started_ms"));
+    const QVariant endingId = ending ? QVariant(*ending) : QVariant(QMetaType(QMetaType::LongLong));
+    select.addBindValue(endingId);
     select.addBindValue(now);
     _run(select);
     std::vector<SessionRow> closed;
@@ -206,6 +208,7 @@ std::vector<SessionRow> Store::closeDanglingSessions()
     select.finish();
 
     QSqlQuery& update = _prepared(QStringLiteral("UPDATE sessions SET ended_ms = COALESCE(last_seen_ms, started_ms) ") + dangling);
+    update.addBindValue(endingId);
     update.addBindValue(now);
     _run(update);
     return closed;

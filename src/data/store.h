@@ -39,8 +39,8 @@ public:
     void open(const QString& databasePath);
 
     // Closes the open rows whose clock ran out while no program ran, and
-    // returns them as closed.
-    std::vector<SessionRow> closeDanglingSessions();
+    // returns them as closed; `ending` is a row whose end is on its way.
+    std::vector<SessionRow> closeDanglingSessions(std::optional<qint64> ending = std::nullopt);
     std::optional<SessionRow> liveSession();
     qint64 startSession(const QString& subject, const QString& objectivesJson, int plannedMinutes,
                         const QString& why);

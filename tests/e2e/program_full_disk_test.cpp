@@ -51,11 +51,12 @@ protected:
         return value;
     }
 
-    QString studyLog() const
+    QString journal(const QString& name) const
     {
-        QFile log(QDir(program.dataFolder()).filePath(QStringLiteral("study_log.txt")));
+        QFile log(QDir(program.dataFolder()).filePath(name));
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
+    QString studyLog() const { return journal(QStringLiteral("study_log.txt")); }
 
     bool cardSays() { return program.visible(QStringLiteral("cannotSaveLine")); }
 
@@ -70,16 +71,22 @@ protected:
         ASSERT_TRUE(program.waitFor([&] { return program.cardShowing(); }));
     }
 
+    // Only the data folder is the small disk: what the program prints and its
+    // control channel stay readable while the disk is full.
+    static QString madeFolder(const QString& path)
+    {
+        QDir().mkpath(path);
+        return path;
+    }
+
     TempFolder home;
-    SmallDisk disk{home.path()};
+    SmallDisk disk{madeFolder(QDir(home.path()).filePath(QStringLiteral("Quorvel")))};
     ProgramDriver program{home.path(), ProgramDriver::fasterClock(clockFactor), ProgramDriver::freePort()};
 };
 
 } // namespace
 
-// Off until the open fault is found: the first intruder after the disk filled
-// is never asked about (the second is). The engine's own full-disk tests run.
-TEST_F(ProgramFullDisk, DISABLED_StaysLockedWhileFullAndWritesEverythingOnceThereIsRoom)
+TEST_F(ProgramFullDisk, StaysLockedWhileFullAndWritesEverythingOnceThereIsRoom)
 {
     ProgramDriver& p = program;
     ASSERT_TRUE(p.start()) << p.output().toStdString();
@@ -116,5 +123,37 @@ TEST_F(ProgramFullDisk, DISABLED_StaysLockedWhileFullAndWritesEverythingOnceTher
     EXPECT_EQ(stored(QStringLiteral("SELECT value FROM settings WHERE key = 'sessions_finished'")).toString(),
               QStringLiteral("1"));
     EXPECT_TRUE(p.waitFor([&] { return studyLog().contains(QStringLiteral("finished")); }));
+    EXPECT_TRUE(p.running());
+}
+
+// The disk fills in the last seconds and the program is gone before there is
+// room again: the next start, with room, writes the outcome, the study-log
+// line and the finished count, once.
+TEST_F(ProgramFullDisk, AnEndLeftUnsavedIsWrittenOnceByTheNextStart)
+{
+    ProgramDriver& p = program;
+    ASSERT_TRUE(p.start()) << p.output().toStdString();
+    ASSERT_TRUE(p.setUpSession(5, 0)) << p.problem().toStdString();
+    ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
+    ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();
+    ASSERT_TRUE(
+        p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 120000));
+    disk.fill();
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("newSessionButton"), 120000)) << p.output().toStdString();
+    EXPECT_TRUE(stored(QStringLiteral("SELECT ended_ms FROM sessions")).isNull());
+    p.killAll();
+
+    disk.free();
+    ASSERT_TRUE(p.start()) << p.output().toStdString();
+    ASSERT_TRUE(p.waitFor([&] { return stored(QStringLiteral("SELECT finished FROM sessions")).toInt() == 1; }, 30000))
+        << p.output().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT value FROM settings WHERE key = 'sessions_finished'")).toString(),
+              QStringLiteral("1"));
+    EXPECT_TRUE(p.waitFor([&] { return studyLog().count(QStringLiteral(" finished ")) == 1; }))
+        << studyLog().toStdString();
+    // Neither a session stopped from outside nor one to take up again.
+    EXPECT_FALSE(journal(QStringLiteral("excuses.txt")).contains(QStringLiteral("stopped from outside")));
+    EXPECT_FALSE(p.cardShowing());
+    EXPECT_FALSE(p.visible(QStringLiteral("timeLeft")));
     EXPECT_TRUE(p.running());
 }

@@ -103,7 +103,8 @@ protected:
             .phone = &phone,
             .companion = &companion,
             .journal = withJournal ? &journal : nullptr,
-            .notify = [this](const QString& text) { notifications << text; }});
+            .notify = [this](const QString& text) { notifications << text; },
+            .unsavedEndPath = SessionEnd::pathIn(folder.path())});
     }
 
     void lockIn(int minutes = 50, const QString& what = QStringLiteral("Chemistry"))

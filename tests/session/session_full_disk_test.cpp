@@ -3,9 +3,13 @@
 // disk has room again, with the instants it happened at.
 #include "session_fixture.h"
 
+#include "data/reserved_file.h"
+#include "services/session/session_end.h"
+
 #include "support/log_capture.h"
 #include "support/small_disk.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace std::chrono;
@@ -143,4 +147,104 @@ TEST_F(FullDisk, ALockInTheStoreRefusesIsNotTaken)
     EXPECT_EQ(session->phase(), FocusPhase::gettingReady);
     EXPECT_FALSE(guard.calls.contains(QStringLiteral("lockIn")));
     EXPECT_TRUE(log.contains(QStringLiteral("[Session] could not lock in")));
+}
+
+namespace {
+
+// What a start reads before anything else: the end a former run left unsaved.
+std::optional<SessionEnd> unsavedEnd(const QString& folder)
+{
+    return SessionEnd::fromJson(ReservedFile(SessionEnd::pathIn(folder)).read());
+}
+
+} // namespace
+
+// The program quits on the done screen while the disk is full, and starts
+// again while it is still full, then once more with room: the end is written
+// once, dated when the session ended, and the row is never taken for a
+// session stopped from outside or one to resume.
+TEST_F(FullDisk, AnEndUnsavedAtQuitIsWrittenOnceAtAStartWithRoom)
+{
+    settings.setAnchorMinutes(30);
+    lockIn(30, QStringLiteral("Latin"));
+    tickSeconds(30 * 60 - 5);
+    disk.fill();
+    tickSeconds(5);
+    const qint64 endedMs = clock.nowMs();
+    ASSERT_EQ(session->phase(), FocusPhase::done);
+    session.reset();
+
+    clock.advanceSecs(600);
+    std::optional<SessionEnd> waiting = unsavedEnd(folder.path());
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->stepsDone, 0);
+    EXPECT_TRUE(store.closeDanglingSessions(waiting->sessionId).empty());
+    session = makeSession();
+    EXPECT_EQ(session->finishUnsavedEnd(), waiting->sessionId);
+    EXPECT_TRUE(session->cannotSave());
+    EXPECT_TRUE(column(QStringLiteral("ended_ms")).isNull());
+    session.reset();
+
+    disk.free();
+    clock.advanceSecs(600);
+    waiting = unsavedEnd(folder.path());
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(store.closeDanglingSessions(waiting->sessionId).empty());
+    session = makeSession();
+    EXPECT_EQ(session->finishUnsavedEnd(), waiting->sessionId);
+    EXPECT_FALSE(session->cannotSave());
+    EXPECT_EQ(column(QStringLiteral("ended_ms")).toLongLong(), endedMs);
+    EXPECT_EQ(column(QStringLiteral("finished")).toInt(), 1);
+    EXPECT_EQ(stored(QStringLiteral("sessions_finished")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("last_context")), QStringLiteral("Latin"));
+    EXPECT_EQ(journalText(Journal::studyLogFile).count(QStringLiteral("Latin")), 1);
+    EXPECT_TRUE(journalText(Journal::studyLogFile).contains(QStringLiteral("10:00 → 10:30")));
+    EXPECT_EQ(journalText(Journal::certificatesFile).count(QStringLiteral("Anchor met.")), 1);
+    EXPECT_FALSE(QFile::exists(SessionEnd::pathIn(folder.path())));
+    EXPECT_EQ(store.liveSession(), std::nullopt);
+
+    // Nothing is left for the start after that.
+    session = makeSession();
+    EXPECT_EQ(session->finishUnsavedEnd(), std::nullopt);
+    EXPECT_EQ(stored(QStringLiteral("sessions_finished")), QStringLiteral("1"));
+    EXPECT_EQ(journalText(Journal::studyLogFile).count(QStringLiteral("Latin")), 1);
+}
+
+namespace {
+
+class UnsavedEnd : public SessionFixture {
+protected:
+    QString journalText(const char* file) const
+    {
+        QFile text(folder.file(QString::fromLatin1(file)));
+        return text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QString();
+    }
+};
+
+} // namespace
+
+// The store took the outcome but the study log could not be written when the
+// program quit: the next start writes the log line and nothing twice.
+TEST_F(UnsavedEnd, ANextStartWritesOnlyTheStepsThatWereLeft)
+{
+    // A folder where the study log should be: no line can go in.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(Journal::studyLogFile)));
+    lockIn(20, QStringLiteral("Greek"));
+    tickSeconds(20 * 60);
+    ASSERT_EQ(session->phase(), FocusPhase::done);
+    EXPECT_TRUE(session->cannotSave());
+    EXPECT_EQ(column(QStringLiteral("finished")).toInt(), 1);
+    EXPECT_EQ(settings.sessionsFinished(), 1);
+    session.reset();
+
+    ASSERT_TRUE(QDir(folder.file(QString::fromLatin1(Journal::studyLogFile))).removeRecursively());
+    const std::optional<SessionEnd> waiting = unsavedEnd(folder.path());
+    ASSERT_TRUE(waiting);
+    EXPECT_GT(waiting->stepsDone, 0);
+    session = makeSession();
+    EXPECT_EQ(session->finishUnsavedEnd(), waiting->sessionId);
+    EXPECT_FALSE(session->cannotSave());
+    EXPECT_EQ(store.getSetting(QStringLiteral("sessions_finished")), QStringLiteral("1"));
+    EXPECT_EQ(journalText(Journal::studyLogFile).count(QStringLiteral("Greek")), 1);
+    EXPECT_FALSE(QFile::exists(SessionEnd::pathIn(folder.path())));
 }

@@ -56,6 +56,8 @@ FocusSession::FocusSession(Collaborators c, QObject* parent)
     connect(&_ticker, &QTimer::timeout, this, &FocusSession::tick);
     _retry.setInterval(int(c.retryEvery.count()));
     connect(&_retry, &QTimer::timeout, this, &FocusSession::retrySaving);
+    if (!c.unsavedEndPath.isEmpty())
+        _unsavedEnd.emplace(c.unsavedEndPath);
 }
 
 FocusSession::~FocusSession() = default;
@@ -108,6 +110,14 @@ void FocusSession::lockIn()
     nlohmann::ordered_json objectives = nlohmann::ordered_json::array();
     for (const QString& objective : _objectives)
         objectives.push_back(objective.toStdString());
+    // The last session's end goes in before the next session's row; while
+    // the disk has no room for it, there is none for the new row either.
+    if (!_waiting.empty())
+        retrySaving();
+    if (!_waiting.empty()) {
+        logLine(QStringLiteral("[Session] could not lock in, the last session's end is not saved yet"));
+        return;
+    }
     // Without its row a session could not come back after a crash: a store
     // that refuses the row leaves the user on the ready screen, and the
     // console says why.
@@ -118,6 +128,7 @@ void FocusSession::lockIn()
                 QString::fromUtf8(error.what()));
         return;
     }
+    _reserveRoomForEnd();
     if (_guard)
         _guard->lockIn();
     const QDateTime now = _startReading();
@@ -524,7 +535,7 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
         const qint64 sat = duration_cast<std::chrono::minutes>(between(*startedAt, now) - _pausedTotal).count();
         _focusedMinutes = int(std::clamp<qint64>(sat, 0, _focusLimit()));
     }
-    _queueEnd(excuse, finished, startedAt, now);
+    _finishEnd(std::make_shared<SessionEnd>(_endNow(finished, excuse, now)));
     if (_camera)
         _camera->stop();
     // Read before the guard forgets its list, so the done screen keeps the count.
@@ -558,80 +569,176 @@ void FocusSession::_countBanked(const QDate& day)
     _bankedDay = day;
 }
 
-void FocusSession::_queueEnd(const std::optional<QString>& excuse, bool finished,
-                             const std::optional<QDateTime>& startedAt, const QDateTime& now)
+void FocusSession::_reserveRoomForEnd()
 {
-    // Each write is one step that can be made again until the store takes it:
-    // a full disk delays the outcome, the journal and the certificate, in
-    // this order, and loses none of them. What they write is taken now, as
-    // the user may start the next session meanwhile.
-    const QString what = _what;
-    const QString block = _settings.activeBlockId();
-    if (finished) {
-        _write([this] { return _settings.setSessionsFinished(_settings.sessionsFinished() + 1); });
-        _write([this, what] { return _settings.setLastContext(what); });
-        // The length the clock really ran: a halved session is as long as its half.
-        _write([this, ran = _clockMinutes] {
-            return _settings.longestFinished() >= ran || _settings.setLongestFinished(ran);
-        });
-        if (!block.isEmpty()) {
-            _write([this, block] {
-                DayPlan::load(_settings, _clock).markDone(block);
-                const std::optional<PlanBlock> marked = DayPlan::load(_settings, _clock).byId(block);
-                return !marked || marked->done;
-            });
-        }
+    if (_unsavedEnd && !_unsavedEnd->reserve())
+        logLine(QStringLiteral("[Session] could not keep room on the disk for the session's end in ") +
+                _unsavedEnd->path());
+}
+
+SessionEnd FocusSession::_endNow(bool finished, const std::optional<QString>& excuse, const QDateTime& now)
+{
+    // What the steps write is taken now, as the user may start the next
+    // session before they are all written.
+    SessionEnd end;
+    end.sessionId = _sessionId;
+    end.what = _what;
+    end.why = _why;
+    end.block = _settings.activeBlockId();
+    end.finished = finished;
+    end.halved = _halved;
+    end.plannedMinutes = _minutes;
+    end.clockMinutes = _clockMinutes;
+    end.startedAt = _startedAt;
+    end.endedAt = now;
+    end.day = _countedDay();
+    end.pausedSeconds = wholeSeconds(_pausedTotal);
+    end.awaySeconds = wholeSeconds(_awayTotal);
+    end.phoneEvents = _phoneEvents;
+    end.unlocksUsed = _guardUnlocksUsed();
+    if (excuse && !excuse->trimmed().isEmpty())
+        end.excuse = *excuse;
+    // Writes the running row refused are made good with the end.
+    end.rowBehind = std::exchange(_rowBehind, false);
+    end.deadline = _deadline;
+    end.pauseReason = _pauseReason;
+    if (const Workspace* workspace = _guard ? _guard->workspace() : nullptr) {
+        end.lists = std::array<QString, 3>{workspace->allowedJson(), encodeTextMap(_guard->kept()),
+                                           workspace->pathsJson()};
     }
-    if (!block.isEmpty())
-        _write([this, block] { return _settings.activeBlockId() != block || _settings.setActiveBlockId(QString()); });
-    if (_sessionId) {
-        const qint64 id = *_sessionId;
-        const qint64 paused = wholeSeconds(_pausedTotal);
-        const qint64 away = wholeSeconds(_awayTotal);
-        const int phoneEvents = _phoneEvents;
-        const int unlocks = _guardUnlocksUsed();
-        // Writes the running row refused are made good with the end.
-        const bool behind = std::exchange(_rowBehind, false);
-        const int clockMinutes = _clockMinutes;
-        const std::optional<QDateTime> deadline = _deadline;
-        const QString pauseReason = _pauseReason;
-        const Workspace* workspace = _guard ? _guard->workspace() : nullptr;
-        const std::optional<std::array<QString, 3>> lists =
-            workspace ? std::optional(std::array<QString, 3>{workspace->allowedJson(), encodeTextMap(_guard->kept()),
-                                                             workspace->pathsJson()})
-                      : std::nullopt;
-        _write([=, this] {
-            if (behind && deadline)
-                _store.saveTimer(id, clockMinutes, *deadline, pauseReason, std::nullopt, paused);
-            if (behind && lists)
-                _store.saveWorkspace(id, (*lists)[0], (*lists)[1], (*lists)[2], unlocks);
-            _store.heartbeat(id, paused);
-            _store.endSession(id, now, away, finished, phoneEvents, unlocks);
+    return end;
+}
+
+std::vector<FocusSession::EndStep> FocusSession::_endSteps(const SessionEnd& end) const
+{
+    // A fixed order, so a count of the steps done says which are left.
+    std::vector<EndStep> steps;
+    if (end.finished) {
+        for (EndStep step : {EndStep::finishedCount, EndStep::lastContext, EndStep::longest})
+            steps.push_back(step);
+        if (!end.block.isEmpty())
+            steps.push_back(EndStep::planBlock);
+    }
+    if (!end.block.isEmpty())
+        steps.push_back(EndStep::activeBlock);
+    if (end.sessionId)
+        steps.push_back(EndStep::row);
+    if (_journal && end.startedAt) {
+        steps.push_back(EndStep::studyLog);
+        if (end.excuse)
+            steps.push_back(EndStep::excuse);
+    }
+    // Counted once the row is closed, so this session is among the day's.
+    steps.push_back(EndStep::anchor);
+    if (_journal)
+        steps.push_back(EndStep::certificate);
+    return steps;
+}
+
+bool FocusSession::_writeEndStep(SessionEnd& end, EndStep step)
+{
+    switch (step) {
+    case EndStep::finishedCount:
+        return _settings.setSessionsFinished(_settings.sessionsFinished() + 1);
+    case EndStep::lastContext:
+        return _settings.setLastContext(end.what);
+    case EndStep::longest:
+        // The length the clock really ran: a halved session is as long as its half.
+        return _settings.longestFinished() >= end.clockMinutes || _settings.setLongestFinished(end.clockMinutes);
+    case EndStep::planBlock: {
+        DayPlan::load(_settings, _clock).markDone(end.block);
+        const std::optional<PlanBlock> marked = DayPlan::load(_settings, _clock).byId(end.block);
+        return !marked || marked->done;
+    }
+    case EndStep::activeBlock:
+        return _settings.activeBlockId() != end.block || _settings.setActiveBlockId(QString());
+    case EndStep::row: {
+        const qint64 id = *end.sessionId;
+        if (end.rowBehind && end.deadline)
+            _store.saveTimer(id, end.clockMinutes, *end.deadline, end.pauseReason, std::nullopt, end.pausedSeconds);
+        if (end.rowBehind && end.lists)
+            _store.saveWorkspace(id, (*end.lists)[0], (*end.lists)[1], (*end.lists)[2], end.unlocksUsed);
+        _store.heartbeat(id, end.pausedSeconds);
+        _store.endSession(id, end.endedAt, end.awaySeconds, end.finished, end.phoneEvents, end.unlocksUsed);
+        return true;
+    }
+    case EndStep::studyLog: {
+        const SessionOutcome outcome =
+            end.finished ? (end.halved ? SessionOutcome::halved : SessionOutcome::finished) : SessionOutcome::quit;
+        return _journal->logSession(end.what, end.endedAt, outcome, end.plannedMinutes, *end.startedAt);
+    }
+    case EndStep::excuse: {
+        const int sat =
+            std::max(0, int(duration_cast<std::chrono::minutes>(between(*end.startedAt, end.endedAt)).count()));
+        return _journal->logExcuse(end.endedAt, end.what, sat, end.plannedMinutes, *end.excuse, end.why);
+    }
+    case EndStep::anchor:
+        _countBanked(end.day);
+        return _checkAnchor(end);
+    case EndStep::certificate:
+        return !end.certificate || _journal->signCertificate(*end.certificate);
+    }
+    return true;
+}
+
+void FocusSession::_finishEnd(std::shared_ptr<SessionEnd> end)
+{
+    // Each step can be made again until the store takes it: a full disk
+    // delays the outcome, the journal and the certificate, in this order,
+    // and loses none of them.
+    const std::vector<EndStep> steps = _endSteps(*end);
+    for (size_t i = size_t(std::max(0, end->stepsDone)); i < steps.size(); ++i) {
+        _waiting.push_back([this, end, step = steps[i]] {
+            if (!_writeEndStep(*end, step))
+                return false;
+            ++end->stepsDone;
+            if (_endKept)
+                _keepEnd(*end);
             return true;
         });
     }
-    if (_journal && startedAt) {
-        const SessionOutcome outcome =
-            finished ? (_halved ? SessionOutcome::halved : SessionOutcome::finished) : SessionOutcome::quit;
-        _write([journal = _journal, what, now, outcome, minutes = _minutes, start = *startedAt] {
-            return journal->logSession(what, now, outcome, minutes, start);
-        });
-        if (excuse && !excuse->trimmed().isEmpty()) {
-            const int sat = std::max(0, int(duration_cast<std::chrono::minutes>(between(*startedAt, now)).count()));
-            _write([journal = _journal, now, what, sat, minutes = _minutes, text = *excuse, why = _why] {
-                return journal->logExcuse(now, what, sat, minutes, text, why);
-            });
-        }
+    if (!_cannotSave)
+        _writeWaiting();
+    if (size_t(end->stepsDone) >= steps.size()) {
+        if (_unsavedEnd)
+            _unsavedEnd->remove();
+        _endKept = false;
+        return;
     }
-    // Counted once the row is closed, so this session is among the day's.
-    _write([this, day = _countedDay(), what, startedAt, id = _sessionId] {
-        _countBanked(day);
-        return _checkAnchor(day, what, startedAt, id);
-    });
+    _endKept = true;
+    _keepEnd(*end);
 }
 
-bool FocusSession::_checkAnchor(const QDate& day, const QString& what, const std::optional<QDateTime>& startedAt,
-                                std::optional<qint64> sessionId)
+void FocusSession::_keepEnd(const SessionEnd& end)
+{
+    if (!_unsavedEnd)
+        return;
+    if (size_t(end.stepsDone) >= _endSteps(end).size()) {
+        _unsavedEnd->remove();
+        _endKept = false;
+        return;
+    }
+    // Over the room taken at lock-in: this write needs none of the full disk.
+    if (!_unsavedEnd->write(end.toJson()))
+        logLine(QStringLiteral("[Session] could not keep the session's end in ") + _unsavedEnd->path());
+}
+
+std::optional<qint64> FocusSession::finishUnsavedEnd()
+{
+    if (!_unsavedEnd)
+        return std::nullopt;
+    std::optional<SessionEnd> end = SessionEnd::fromJson(_unsavedEnd->read());
+    if (!end)
+        return std::nullopt;
+    logLine(QStringLiteral("[Session] writing the end of the session of %1 that could not be saved before")
+                .arg(end->endedAt.toLocalTime().toString(Qt::ISODate)));
+    _endKept = true;
+    const std::optional<qint64> row = end->sessionId;
+    _finishEnd(std::make_shared<SessionEnd>(std::move(*end)));
+    return row;
+}
+
+bool FocusSession::_checkAnchor(SessionEnd& end)
 {
     const int anchor = _settings.anchorMinutes();
     if (_bankedMinutes < anchor)
@@ -639,17 +746,15 @@ bool FocusSession::_checkAnchor(const QDate& day, const QString& what, const std
     const QDateTime now = _clock.now();
     // Dated on the day it is for: the moment of signing, unless the session
     // ran on past that day's midnight.
-    const QDateTime signedAt = now.toLocalTime().date() == day ? now : startedAt.value_or(now);
-    Certificate certificate{signedAt, anchor, _bankedMinutes, int(_store.sessionsOn(signedAt).size()), what};
+    const QDateTime signedAt = now.toLocalTime().date() == end.day ? now : end.startedAt.value_or(now);
+    Certificate certificate{signedAt, anchor, _bankedMinutes, int(_store.sessionsOn(signedAt).size()), end.what};
     if (_settings.lastCertificateDay() == certificate.slug())
         return true;
     if (!_settings.setLastCertificateDay(certificate.slug()))
         return false;
-    if (_sessionId == sessionId)
+    if (_sessionId && _sessionId == end.sessionId)
         _certificate = certificate;
-    // Behind this step in the queue, which is running now: not through _write.
-    if (_journal)
-        _waiting.push_back([journal = _journal, certificate] { return journal->signCertificate(certificate); });
+    end.certificate = certificate;
     return true;
 }
 
@@ -684,6 +789,7 @@ void FocusSession::resume(const SessionRow& row)
     _awayTotal = seconds(row.absenceSeconds);
     _pausedTotal = seconds(row.pausedSeconds);
     _savedDeadline = _deadline;
+    _reserveRoomForEnd();
     // The row was written on the wall clock, the only one that outlives the program.
     const QDateTime now = _startReading();
     if (!row.pauseStartedAt && row.lastSeenAt)

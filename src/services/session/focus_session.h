@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/certificate.h"
+#include "data/reserved_file.h"
 #include "services/session/session_collaborators.h"
+#include "services/session/session_end.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +48,8 @@ public:
         std::function<void(const QString&)> notify = {};
         // How often writes the store refused are tried again.
         std::chrono::milliseconds retryEvery = std::chrono::seconds(5);
+        // Keeps an end the store refused over a restart; empty keeps it in memory only.
+        QString unsavedEndPath = {};
     };
 
     // Shown on the session screen and the companion card while the store refuses writes.
@@ -66,6 +71,9 @@ public:
     void stop(bool finished, const std::optional<QString>& excuse = std::nullopt, std::function<void()> done = {});
     void reset();
     void resume(const SessionRow& row);
+    // At start: goes on writing the end a former run could not write. The id
+    // of that session's row, which stays open until its end is written.
+    std::optional<qint64> finishUnsavedEnd();
     void saveWorkspace();
     // Writes what the store refused so far; the retry timer calls it.
     void retrySaving();
@@ -125,6 +133,9 @@ private:
     };
     // A write that may be refused: true once done.
     using PendingWrite = std::function<bool()>;
+    // The writes of an end, in the order they are made.
+    enum class EndStep { finishedCount, lastContext, longest, planBlock, activeBlock, row, studyLog, excuse, anchor,
+                         certificate };
 
     QDateTime _startReading();
     QDateTime _readClocks();
@@ -141,10 +152,14 @@ private:
     // The day whose minutes are banked: the session's own while it runs or is shown as done, else today.
     QDate _countedDay() const;
     void _countBanked(const QDate& day);
-    void _queueEnd(const std::optional<QString>& excuse, bool finished, const std::optional<QDateTime>& startedAt,
-                   const QDateTime& now);
-    bool _checkAnchor(const QDate& day, const QString& what, const std::optional<QDateTime>& startedAt,
-                      std::optional<qint64> sessionId);
+    SessionEnd _endNow(bool finished, const std::optional<QString>& excuse, const QDateTime& now);
+    std::vector<EndStep> _endSteps(const SessionEnd& end) const;
+    bool _writeEndStep(SessionEnd& end, EndStep step);
+    // Queues the steps of `end` not done yet and makes them; what is left is kept in the unsaved-end file.
+    void _finishEnd(std::shared_ptr<SessionEnd> end);
+    void _keepEnd(const SessionEnd& end);
+    void _reserveRoomForEnd();
+    bool _checkAnchor(SessionEnd& end);
     // Runs `write` now, or keeps it for later behind what already waits; a
     // refused write turns on the message and the retry timer.
     void _write(PendingWrite write);
@@ -211,4 +226,7 @@ private:
     bool _rowBehind = false;
     std::deque<PendingWrite> _waiting;
     QTimer _retry;
+    std::optional<ReservedFile> _unsavedEnd;
+    // The unsaved-end file holds the end being written: it follows each step.
+    bool _endKept = false;
 };
