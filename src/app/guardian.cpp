@@ -36,7 +36,7 @@ QString Guardian::socketPath(const QString& dataFolder)
 
 QString Guardian::lockPath(const QString& dataFolder)
 {
-    return QDir(dataFolder).filePath(QStringLiteral("quorvel-guardian.lock"));
+    return socketPath(dataFolder) + QStringLiteral(".lock");
 }
 
 bool Guardian::start()

@@ -48,7 +48,8 @@ public:
     explicit Guardian(Setup setup, QObject* parent = nullptr);
     ~Guardian() override;
 
-    // The socket for a data folder, beside the single-instance one.
+    // The socket for a data folder, beside the single-instance one, and its
+    // lock file beside it (off the data disk, which may be full).
     static QString socketPath(const QString& dataFolder);
     static QString lockPath(const QString& dataFolder);
 

@@ -11,11 +11,6 @@ const QByteArray showMessage = QByteArrayLiteral("show\n");
 
 } // namespace
 
-QString SingleInstance::lockPath(const QString& dataFolder)
-{
-    return QDir(dataFolder).filePath(QStringLiteral("quorvel.lock"));
-}
-
 // Socket paths are limited to about a hundred bytes, so the folder's identity
 // goes in as a short digest.
 QString SingleInstance::socketPathFor(const QString& dataFolder, const QString& socketFolder)
@@ -26,11 +21,16 @@ QString SingleInstance::socketPathFor(const QString& dataFolder, const QString& 
     return QDir(socketFolder).filePath(QStringLiteral("quorvel-") + QString::fromLatin1(digest));
 }
 
+QString SingleInstance::lockPathFor(const QString& dataFolder, const QString& socketFolder)
+{
+    return socketPathFor(dataFolder, socketFolder) + QStringLiteral(".lock");
+}
+
 SingleInstance::SingleInstance(const QString& dataFolder, const QString& socketFolder, QObject* parent)
     : QObject(parent),
       _dataFolder(dataFolder),
       _socketPath(socketPathFor(dataFolder, socketFolder)),
-      _lock(lockPath(dataFolder))
+      _lock(lockPathFor(dataFolder, socketFolder))
 {
     // The lock is held for the program's whole life, so an old lock file is
     // not a stale one: only a dead holder (recognised by its pid) gives it up.
@@ -65,7 +65,7 @@ SingleInstance::Claim SingleInstance::claim(int answerWaitMs)
         const QString why = _lock.error() == QLockFile::PermissionError
                                 ? QStringLiteral("there is no permission to write in the folder")
                                 : QStringLiteral("it could not be written; the disk may be full");
-        _problem = QStringLiteral("could not take the lock file %1: %2").arg(lockPath(_dataFolder), why);
+        _problem = QStringLiteral("could not take the lock file %1: %2").arg(_lock.fileName(), why);
         return Claim::failed;
     }
     if (_askRunningToShow(answerWaitMs))

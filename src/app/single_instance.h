@@ -37,9 +37,11 @@ public:
     // The socket folder to use on this machine: $XDG_RUNTIME_DIR when set and
     // private, otherwise the data folder.
     static QString defaultSocketFolder(const QString& dataFolder);
-    // The lock file beside the database, and the socket the holder listens on.
-    static QString lockPath(const QString& dataFolder);
+    // The socket the holder listens on, and its lock file beside it: in the
+    // runtime folder when there is one, so a full disk cannot keep the
+    // program from starting again.
     static QString socketPathFor(const QString& dataFolder, const QString& socketFolder);
+    static QString lockPathFor(const QString& dataFolder, const QString& socketFolder);
 
 signals:
     // A later start asked this program to bring its window forward.

@@ -1,5 +1,6 @@
 #include "e2e/program_driver.h"
 
+#include "app/single_instance.h"
 #include "support/event_loop.h"
 #include "support/process_state.h"
 
@@ -72,7 +73,7 @@ bool ProgramDriver::start()
 
 qint64 ProgramDriver::lockHolder() const
 {
-    QLockFile lock(QDir(dataFolder()).filePath(QStringLiteral("quorvel.lock")));
+    QLockFile lock(SingleInstance::lockPathFor(dataFolder(), SingleInstance::defaultSocketFolder(dataFolder())));
     qint64 pid = 0;
     QString host;
     QString application;

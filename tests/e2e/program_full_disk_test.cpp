@@ -104,6 +104,14 @@ TEST_F(ProgramFullDisk, StaysLockedWhileFullAndWritesEverythingOnceThereIsRoom)
     EXPECT_TRUE(p.running());
     EXPECT_TRUE(cardSays());
 
+    // Killed while the disk is still full: the guardian brings it back, locked.
+    ASSERT_TRUE(p.waitForGuardian()) << p.output().toStdString();
+    const qint64 killed = p.processId();
+    p.kill();
+    ASSERT_TRUE(p.adoptRestarted(killed)) << p.output().toStdString();
+    ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); }, 30000)) << p.output().toStdString();
+    EXPECT_TRUE(p.waitFor([&] { return cardSays(); }, 30000)) << p.output().toStdString();
+
     disk.free();
     ASSERT_TRUE(p.waitFor([&] { return !cardSays(); }, 30000)) << p.output().toStdString();
     EXPECT_GT(stored(QStringLiteral("SELECT last_seen_ms FROM sessions")).toLongLong(), seenBefore);

@@ -96,7 +96,7 @@ TEST_F(SingleInstanceTest, AKilledHolderDoesNotKeepTheFolderLocked)
         crashed.exitCode();
     }
     // The dead run's lock file and socket are both still there.
-    ASSERT_TRUE(QFile::exists(QDir(data()).filePath(QStringLiteral("quorvel.lock"))));
+    ASSERT_TRUE(QFile::exists(SingleInstance::lockPathFor(data(), sockets())));
     Claimant next(data(), sockets());
     EXPECT_EQ(next.nextLine(), QStringLiteral("first"));
     Claimant after(data(), sockets());
