@@ -8,7 +8,7 @@ if(NOT WIN32)
             ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp
     LIBS quorvel_window_tracker)
 
-  # KWin's windows are the small Qt program the Wayland tests open.
+  # KWin's and GNOME's windows are the small Qt program the Wayland tests open.
   if(NOT TARGET wayland_test_window)
     add_executable(wayland_test_window ${PROJECT_SOURCE_DIR}/tests/wayland/test_window.cpp)
     target_link_libraries(wayland_test_window PRIVATE Qt6::Widgets quorvel_warnings)
@@ -19,16 +19,11 @@ if(NOT WIN32)
     LIBS quorvel_window_tracker Qt6::DBus)
   target_compile_definitions(bench_window_tracker_kwin PRIVATE TEST_WINDOW="$<TARGET_FILE:wayland_test_window>")
   add_dependencies(bench_window_tracker_kwin wayland_test_window)
-endif()
-if(NOT WIN32)
-  # Its sessions offer a Qt 6 window program too, built with the tests.
-  if(NOT TARGET qt_window)
-    add_executable(qt_window ${PROJECT_SOURCE_DIR}/tests/wayland/qt_window.cpp)
-    target_link_libraries(qt_window PRIVATE Qt6::Widgets)
-  endif()
+
   quorvel_bench(bench_window_tracker_gnome
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_tracker_gnome_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/process_figures.cpp
             ${PROJECT_SOURCE_DIR}/tests/wayland/gnome_session.cpp ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp
     LIBS quorvel_window_tracker Qt6::DBus)
-  target_compile_definitions(bench_window_tracker_gnome PRIVATE QT_WINDOW_PROGRAM="$<TARGET_FILE:qt_window>")
+  target_compile_definitions(bench_window_tracker_gnome PRIVATE TEST_WINDOW="$<TARGET_FILE:wayland_test_window>")
+  add_dependencies(bench_window_tracker_gnome wayland_test_window)
 endif()

@@ -150,7 +150,7 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     // "close" closes the named tab, and the add-on reports it gone.
     link->closeTab(tabAt(*link, beta)->id);
     EXPECT_TRUE(waitUntil([&] { return !tabAt(*link, beta); }, 10000));
-    EXPECT_FALSE(browser.call(browserCommand("isOpen", {{QStringLiteral("url"), beta}})).value("open").toBool());
+    EXPECT_TRUE(browser.call(browserCommand("closed", {{QStringLiteral("url"), beta}})).value("closed").toBool());
     EXPECT_TRUE(tabAt(*link, alpha));
 
     // What the guard sends when it puts a tab away: a notice, then the close
@@ -166,7 +166,7 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
     const QJsonObject seen = browser.call(browserCommand("visibleNotice", {{QStringLiteral("text"), why}}));
     EXPECT_EQ(seen.value("text").toString(), why);
     EXPECT_NE(seen.value("url").toString(), gamma);
-    EXPECT_FALSE(browser.call(browserCommand("isOpen", {{QStringLiteral("url"), gamma}})).value("open").toBool());
+    EXPECT_TRUE(browser.call(browserCommand("closed", {{QStringLiteral("url"), gamma}})).value("closed").toBool());
 
     // The program restarts: the add-on comes back by itself within 5 seconds.
     const QString paired = link->pairedOrigin();

@@ -111,9 +111,9 @@ TEST_P(ProgramWithBrowser, PairsFromTheCardListsTabsBySiteAndClosesAnOffListTab)
     const QString why = QStringLiteral("Quorvel closed this — not part of this work.");
     const QJsonObject seen = browser.call(browserCommand("visibleNotice", {{QStringLiteral("text"), why}}));
     EXPECT_EQ(seen.value(QStringLiteral("text")).toString(), why);
-    EXPECT_FALSE(browser.call(browserCommand("isOpen", {{QStringLiteral("url"), offList}}))
-                     .value(QStringLiteral("open"))
-                     .toBool());
+    EXPECT_TRUE(browser.call(browserCommand("closed", {{QStringLiteral("url"), offList}}))
+                    .value(QStringLiteral("closed"))
+                    .toBool());
     EXPECT_TRUE(
         browser.call(browserCommand("isOpen", {{QStringLiteral("url"), work}})).value(QStringLiteral("open")).toBool());
     // Nothing more is asked about: the browser's window is no newcomer.

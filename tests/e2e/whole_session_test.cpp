@@ -102,7 +102,7 @@ TEST_F(WholeSession, FromTheStartScreenToASavedCertificate)
 
     // Ctrl+P asks for a reason and pauses; Ctrl+P again resumes.
     ASSERT_TRUE(p.key(QStringLiteral("Ctrl+P")));
-    ASSERT_TRUE(p.waitForVisible(QStringLiteral("pauseReason")));
+    ASSERT_TRUE(p.waitForVisible(QStringLiteral("pauseReason"))) << p.windows().dump() << p.output().toStdString();
     ASSERT_TRUE(p.type(QStringLiteral("pauseReason"), QStringLiteral("Doorbell")));
     ASSERT_TRUE(p.click(QStringLiteral("pause")));
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("pausedLink")));

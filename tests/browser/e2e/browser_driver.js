@@ -103,9 +103,19 @@ async function launch({ browser: which = 'chromium' }) {
 async function pair({ code, expect }) {
   const popup = await browser.newPage();
   // Firefox loads an add-on page without telling the BiDi tab its navigation
-  // ended, so the popup's field says when it is there.
-  popup.goto(`${extensionBase}/popup.html`).catch(() => {});
-  await popup.waitForSelector('#code', { timeout: 15000 });
+  // ended, so the popup's field says when it is there; on a busy machine a
+  // load asked for just after the add-on was installed can stay blank, so it
+  // is asked for again.
+  const deadline = Date.now() + 40000;
+  for (;;) {
+    popup.goto(`${extensionBase}/popup.html`).catch(() => {});
+    try {
+      await popup.waitForSelector('#code', { timeout: 10000 });
+      break;
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+    }
+  }
   await popup.evaluate((given) => {
     document.getElementById('code').value = given;
   }, code);
@@ -142,6 +152,17 @@ async function setAddonEnabled({ enabled }) {
 
 async function isOpen({ url }) {
   return { open: (await browser.pages()).some((page) => page.url() === url) };
+}
+
+// Whether the tab at the address is gone: the driver's own list of pages
+// learns of a tab the browser closed a moment later.
+async function closed({ url }) {
+  const deadline = Date.now() + 10000;
+  while ((await isOpen({ url })).open) {
+    if (Date.now() > deadline) return { closed: false };
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return { closed: true };
 }
 
 // The text of the notice box in a page, or null; it sits in a shadow root.
@@ -189,7 +210,7 @@ async function quit() {
   return {};
 }
 
-const commands = { launch, pair, open, setAddonEnabled, isOpen, noticeText, visibleNotice, quit };
+const commands = { launch, pair, open, setAddonEnabled, isOpen, closed, noticeText, visibleNotice, quit };
 
 const input = readline.createInterface({ input: process.stdin });
 let queue = Promise.resolve();
