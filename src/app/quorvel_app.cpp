@@ -5,6 +5,7 @@
 #include "app/native_host.h"
 #include "app/root_view.h"
 #include "app/service_container.h"
+#include "app/window_activation.h"
 #include "core/log.h"
 #include "data/store.h"
 #include "features/agent/agent_mood.h"
@@ -21,6 +22,9 @@
 #include <memory>
 
 namespace {
+
+// How long a dialog waits for the window manager to activate the grown window.
+constexpr std::chrono::milliseconds activationPatience{2000};
 
 // Runs `flow`, and on an error logs it and runs `cleanUp`, so a failed dialog
 // never leaves a flag set or the window grown.
@@ -174,9 +178,13 @@ void QuorvelApp::_withFullWindow(std::function<void(std::function<void()> back)>
     CompanionWindow& companion = _services.companionWindow();
     const bool wasCompact = companion.compact();
     companion.suspend([this, wasCompact, flow = std::move(flow)] {
-        flow([this, wasCompact] {
-            if (wasCompact)
-                _services.companionWindow().resume();
+        // What opens now may be a popup, which the grown window's activation
+        // would close if it came afterwards.
+        whenActive(_window, activationPatience, [this, wasCompact, flow] {
+            flow([this, wasCompact] {
+                if (wasCompact)
+                    _services.companionWindow().resume();
+            });
         });
     });
 }
