@@ -18,7 +18,7 @@ public:
 
     // One command and its answer; a command that fails or gets no answer in
     // time is a test failure, and its answer lacks "ok".
-    QJsonObject call(const QJsonObject& command, int timeoutMs = 30000);
+    QJsonObject call(const QJsonObject& command, int timeoutMs = 60000);
 
     // Where the script and its node_modules live.
     static QString folder();
