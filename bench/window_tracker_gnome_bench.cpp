@@ -5,6 +5,7 @@
 // shell manages as it does any other.
 #include "process_figures.h"
 #include "services/monitor/window_tracker.h"
+#include "steady_tick.h"
 #include "support/event_loop.h"
 #include "wayland/gnome_session.h"
 
@@ -39,12 +40,7 @@ void BM_GnomeGuardTick(benchmark::State& state)
         state.SkipWithError("needs gnome-shell");
         return;
     }
-    const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(tracker->getActiveWindow());
-        benchmark::DoNotOptimize(tracker->allWindows());
-    }
-    state.counters["windows"] = static_cast<double>(tracker->allWindows().size());
+    measureSteadyTick(state);
 }
 
 // The list read after a change (a tracker made afresh reads it once).

@@ -2,6 +2,7 @@
 // native Wayland windows open under a headless KWin of the benchmark's own.
 // Process CPU time: KWin's reports reach this process on Qt's D-Bus thread.
 #include "services/monitor/window_tracker.h"
+#include "steady_tick.h"
 #include "support/event_loop.h"
 #include "wayland/kwin_session.h"
 
@@ -37,12 +38,7 @@ void BM_KWinGuardTick(benchmark::State& state)
         state.SkipWithError("needs kwin_wayland");
         return;
     }
-    const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(tracker->getActiveWindow());
-        benchmark::DoNotOptimize(tracker->allWindows());
-    }
-    state.counters["windows"] = static_cast<double>(tracker->allWindows().size());
+    measureSteadyTick(state);
 }
 
 // A tick right after a change: KWin's report of every window taken apart

@@ -1,6 +1,7 @@
 // One guard tick's window queries (front window, then every window) with 30
 // native Wayland windows open under a headless sway of the benchmark's own.
 #include "services/monitor/window_tracker.h"
+#include "steady_tick.h"
 #include "support/event_loop.h"
 #include "wayland/sway_session.h"
 
@@ -33,12 +34,7 @@ void BM_SwayGuardTick(benchmark::State& state)
         state.SkipWithError("needs sway and foot");
         return;
     }
-    const std::unique_ptr<WindowTracker> tracker = createWindowTracker();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(tracker->getActiveWindow());
-        benchmark::DoNotOptimize(tracker->allWindows());
-    }
-    state.counters["windows"] = static_cast<double>(tracker->allWindows().size());
+    measureSteadyTick(state);
 }
 
 // A tick right after a change: the whole tree read and taken apart again
