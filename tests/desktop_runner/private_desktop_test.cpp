@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The caller's own desktop: a live display (without a window manager), a
@@ -198,13 +200,18 @@ TEST(PrivateDesktop, WhatATestLeavesRunningEndsWithIt)
 TEST(PrivateDesktop, KillingTheRunnerTakesTheDesktopAndTheTestWithIt)
 {
     const QString suite = suiteFor("killed");
+    // The display's socket is named by its number, which the next display
+    // started on this machine may take at once: the inode tells ours apart.
     auto runner = startRunner(suite, {QStringLiteral("--sound")},
-                              QStringLiteral("sleep 600 & echo CHILD=$!; echo DISPLAY=$DISPLAY; wait"));
+                              QStringLiteral("sleep 600 & echo CHILD=$!; echo DISPLAY=$DISPLAY;"
+                                             "echo SOCKET=$(stat -c %i /tmp/.X11-unix/X${DISPLAY#:}); wait"));
     QString output;
     ASSERT_TRUE(waitUntil(
         [&] {
             output += QString::fromUtf8(runner->readAll());
-            return output.contains(QStringLiteral("DISPLAY="));
+            return QRegularExpression(QStringLiteral("^SOCKET=\\d+\\n"), QRegularExpression::MultilineOption)
+                .match(output)
+                .hasMatch();
         },
         90000))
         << output.toStdString();
@@ -212,9 +219,16 @@ TEST(PrivateDesktop, KillingTheRunnerTakesTheDesktopAndTheTestWithIt)
     ASSERT_TRUE(finish(*runner));
     const qint64 child = valueIn(output, QStringLiteral("CHILD")).toLongLong();
     EXPECT_TRUE(waitUntil([&] { return processEnded(child); }, 15000));
-    // The display ended on SIGTERM, in time to remove its lock file.
-    const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(valueIn(output, QStringLiteral("DISPLAY")).mid(1));
-    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(lock); }, 15000)) << lock.toStdString();
+    // The display ended on SIGTERM, in time to remove its socket.
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(valueIn(output, QStringLiteral("DISPLAY")).mid(1));
+    const ino_t inode = valueIn(output, QStringLiteral("SOCKET")).toULongLong();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            struct stat now{};
+            return ::stat(socket.toLocal8Bit().constData(), &now) != 0 || now.st_ino != inode;
+        },
+        15000))
+        << socket.toStdString();
     QString report;
     EXPECT_EQ(leftoversOf(suite, &report), 0) << report.toStdString();
 }

@@ -65,6 +65,20 @@ class GnomeTracker : public testing::Test {
         }, 20000);
     }
 
+    // The shell lists a window a while before it shows, and a window takes the
+    // focus as it first shows: brought to the front until it has been there
+    // once, a window has shown and takes nothing from a later check.
+    bool bringToFrontUntilShown(WindowHandle handle)
+    {
+        return waitUntil([&] {
+            tracker->restore(handle);
+            return waitUntil([&] {
+                const std::optional<QJsonObject> shell = shellWindow(handle);
+                return shell && shell->value(QLatin1String("focused")).toBool();
+            }, 2000);
+        }, 30000);
+    }
+
     std::string shellSays() { return QJsonDocument(gnome->shellWindows()).toJson().toStdString(); }
 
     static inline GnomeSession* gnome = nullptr;
@@ -101,6 +115,11 @@ TEST_F(GnomeTracker, ListsEveryWindowWithItsProgramAndTheOneInFront)
         }
     }
 
+    for (const Opened& window : opened) {
+        SCOPED_TRACE(window.kind);
+        ASSERT_TRUE(bringToFrontUntilShown(listedFor(window.pid)->handle)) << shellSays();
+    }
+
     // Brought to the front through the tracker, each is the one in front for
     // the tracker and for the shell alike.
     for (const Opened& window : opened) {
@@ -130,6 +149,7 @@ TEST_F(GnomeTracker, MinimisesAWindowAndBringsItBack)
     const qint64 pid = gnome->openQtWindow(uniqueTitle("Paper"));
     ASSERT_TRUE(waitForListed(pid));
     const WindowHandle handle = listedFor(pid)->handle;
+    ASSERT_TRUE(bringToFrontUntilShown(handle)) << shellSays();
 
     tracker->minimize(handle);
     ASSERT_TRUE(waitForListed(pid, true));
