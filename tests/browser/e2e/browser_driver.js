@@ -99,30 +99,47 @@ async function launch({ browser: which = 'chromium' }) {
   return { launchMs: Date.now() - started, origin: extensionBase };
 }
 
-// Pastes the code into the popup and waits for it to show the expected state.
-async function pair({ code, expect }) {
-  const popup = await browser.newPage();
-  // Firefox loads an add-on page without telling the BiDi tab its navigation
-  // ended, so the popup's field says when it is there; on a busy machine a
-  // load asked for just after the add-on was installed can stay blank, so it
-  // is asked for again.
-  const deadline = Date.now() + 40000;
+// Gives up on the promise after the time, naming what took so long.
+function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The add-on's popup page in a tab of its own. Firefox loads an add-on page
+// without telling the BiDi tab its navigation ended, so the popup's field says
+// when it is there; on a busy machine a load asked for just after the add-on
+// was installed can stay blank, and that tab takes no other load, so a fresh
+// tab asks again.
+async function openPopup() {
+  const deadline = Date.now() + 60000;
   for (;;) {
+    const popup = await within(30000, 'opening a tab', browser.newPage());
     popup.goto(`${extensionBase}/popup.html`).catch(() => {});
     try {
       await popup.waitForSelector('#code', { timeout: 10000 });
-      break;
+      return popup;
     } catch (error) {
+      popup.close().catch(() => {});
       if (Date.now() > deadline) throw error;
+      console.error('browser driver: the popup stayed blank; it is loaded again in a new tab');
     }
   }
-  await popup.evaluate((given) => {
+}
+
+// Pastes the code into the popup and waits for it to show the expected state.
+async function pair({ code, expect }) {
+  const popup = await openPopup();
+  await within(10000, 'typing the code', popup.evaluate((given) => {
     document.getElementById('code').value = given;
-  }, code);
-  await popup.click('#pair');
+  }, code));
+  await within(10000, 'pressing Pair', popup.click('#pair'));
   await popup.waitForSelector(`#status[data-state="${expect}"]`, { timeout: 10000 });
-  const state = await popup.evaluate(() => document.getElementById('status').dataset.state);
-  await popup.close();
+  const state = await within(10000, 'reading the state',
+    popup.evaluate(() => document.getElementById('status').dataset.state));
+  await within(10000, 'closing the popup', popup.close());
   return { state };
 }
 
@@ -203,7 +220,9 @@ async function visibleNotice({ text }) {
 }
 
 async function quit() {
-  await browser?.close();
+  // A browser that no longer answers is left to the test's desktop, which
+  // ends everything the test started.
+  await within(30000, 'closing the browser', browser?.close()).catch(() => {});
   pages?.close();
   // Firefox may still be writing its profile as it ends.
   if (profile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
