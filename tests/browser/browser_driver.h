@@ -17,8 +17,11 @@ public:
     ~BrowserDriver();
 
     // One command and its answer; a command that fails or gets no answer in
-    // time is a test failure, and its answer lacks "ok".
-    QJsonObject call(const QJsonObject& command, int timeoutMs = 60000);
+    // time is a test failure, and its answer lacks "ok". The script bounds
+    // each of its steps; the default outlasts the longest (loading the
+    // popup, up to a minute, and pairing), so a late answer is never taken
+    // for the next command's.
+    QJsonObject call(const QJsonObject& command, int timeoutMs = 120000);
 
     // Where the script and its node_modules live.
     static QString folder();

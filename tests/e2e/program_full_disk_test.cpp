@@ -19,6 +19,9 @@
 namespace {
 
 // The session's clock runs four times as fast, so fifteen minutes take 225 s.
+// A tick that comes 1.25 s late then counts as the computer having stood
+// still (5 s of the session's clock), which a busy machine's ticks sometimes
+// do: the waits for the session's end allow twice its time.
 constexpr double clockFactor = 4.0;
 const QString cannotSave = QStringLiteral("Quorvel cannot save to disk: free some space. The session goes on.");
 
@@ -117,7 +120,8 @@ TEST_F(ProgramFullDisk, StaysLockedWhileFullAndWritesEverythingOnceThereIsRoom)
     EXPECT_GT(stored(QStringLiteral("SELECT last_seen_ms FROM sessions")).toLongLong(), seenBefore);
 
     // Full again in the last seconds: the done screen comes, nothing is written yet.
-    ASSERT_TRUE(p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 240000));
+    ASSERT_TRUE(p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 480000))
+        << p.text(QStringLiteral("timeLeft")).toStdString() << " left\n" << p.output().toStdString();
     disk.fill();
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("newSessionButton"), 120000)) << p.output().toStdString();
     p.keepScreenshot(QStringLiteral("21_full_disk_done"));
@@ -145,7 +149,7 @@ TEST_F(ProgramFullDisk, AnEndLeftUnsavedIsWrittenOnceByTheNextStart)
     ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();
     ASSERT_TRUE(
-        p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 120000));
+        p.waitFor([&] { return p.text(QStringLiteral("timeLeft")).startsWith(QStringLiteral("00:")); }, 240000));
     disk.fill();
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("newSessionButton"), 120000)) << p.output().toStdString();
     EXPECT_TRUE(stored(QStringLiteral("SELECT ended_ms FROM sessions")).isNull());

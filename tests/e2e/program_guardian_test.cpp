@@ -116,7 +116,8 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionAndTheRestartsAreBounded
     QElapsedTimer sinceKill;
     sinceKill.start();
     p().kill();
-    EXPECT_TRUE(newHolder(first, 3000)) << "no new program within 3 s\n" << p().output().toStdString();
+    // How fast it is back is the guardian benchmark's figure, not this test's.
+    EXPECT_TRUE(newHolder(first, 10000)) << "no new program\n" << p().output().toStdString();
     ASSERT_TRUE(p().adoptRestarted(first)) << p().output().toStdString();
     ASSERT_TRUE(p().waitFor([&] { return p().cardShowing() && !p().text(QStringLiteral("timeLeft")).isEmpty(); }, 20000))
         << p().output().toStdString();
