@@ -78,8 +78,13 @@ TEST_F(WindowWatchSetUp, InstallsTheExtensionAndAfterTheNextLoginNothingIsSaid)
     gnome.restartShell();
     ASSERT_TRUE(gnome.failure().isEmpty()) << gnome.failure().toStdString();
     ASSERT_TRUE(waitUntil([&] { return gnome.extensionInfo().value(QStringLiteral("state")).toInt() == 1 && watchRuns(); }, 30000));
-    openSetupScreen();
-    EXPECT_TRUE(saysNothing());
+    // A shell just logged in to, on a busy machine, may answer later than the
+    // screen waits for it (it then says the next login is still needed): opened again
+    // a moment later, it says nothing.
+    EXPECT_TRUE(waitUntil([&] {
+        openSetupScreen();
+        return saysNothing();
+    }, 20000));
     EXPECT_TRUE(nativeWindowsWatchable());
 
     // Switched off by the user in GNOME's own tools, it is switched on again

@@ -18,15 +18,18 @@
 
 namespace {
 
-// A process still below a running private_desktop belongs to a test that is
-// not over (another ctest in the same build folder): its runner will end it.
-bool underARunningDesktop(pid_t pid, const std::vector<ProcessEntry>& table)
+// A process still below a running private_desktop or a running ctest belongs
+// to a test that is not over (another ctest in the same build folder; a test
+// that starts its own compositor runs without a private desktop): its runner
+// or its test will end it. What a finished test left has lost that line: its
+// parent ended and it was handed to init or to a runner's reaper.
+bool belongsToARunningTest(pid_t pid, const std::vector<ProcessEntry>& table)
 {
     for (int depth = 0; pid > 1 && depth < 64; ++depth) {
         const auto entry = std::find_if(table.begin(), table.end(), [&](const ProcessEntry& e) { return e.pid == pid; });
         if (entry == table.end())
             return false;
-        if (entry->name == "private_desktop")
+        if (entry->name == "private_desktop" || entry->name == "ctest")
             return true;
         pid = entry->parent;
     }
@@ -38,7 +41,7 @@ std::vector<pid_t> leftoversOf(const std::string& entry)
     const std::vector<ProcessEntry> table = listProcesses();
     std::vector<pid_t> found;
     for (const ProcessEntry& process : table) {
-        if (process.pid != getpid() && environmentHolds(process.pid, entry) && !underARunningDesktop(process.pid, table))
+        if (process.pid != getpid() && environmentHolds(process.pid, entry) && !belongsToARunningTest(process.pid, table))
             found.push_back(process.pid);
     }
     return found;
