@@ -191,12 +191,20 @@ void QuorvelApp::_withFullWindow(std::function<void(std::function<void()> back)>
 
 void QuorvelApp::_showSessionControl(bool objectives)
 {
-    if (!_session || _session->phase() != FocusPhase::locked || _controlOpen || _closing ||
-        _services.workspaceGuard().asking())
+    if (!_session || _session->phase() != FocusPhase::locked || _closing)
         return;
-    // Another dialog is showing on top of the screens.
-    if (!_page() || QApplication::activeModalWidget())
+    // Asked for while something else holds the screens: the log says so, so a
+    // press that seemed to do nothing can be told from one never received.
+    const char* busy = _controlOpen                          ? "the session control is open"
+                       : _services.workspaceGuard().asking() ? "a question is open"
+                       : !_page()                            ? "no window"
+                       : QApplication::activeModalWidget()   ? "another dialog is open"
+                                                             : nullptr;
+    if (busy) {
+        logLine(QStringLiteral("[Session] %1 not opened: %2")
+                    .arg(QLatin1String(objectives ? "objectives" : "pause"), QLatin1String(busy)));
         return;
+    }
     if (!objectives && _session->paused()) {
         _session->resumeTimer();
         return;

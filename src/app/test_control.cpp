@@ -178,6 +178,8 @@ Json handle(const Json& request)
         if (!target || !target->isVisible())
             return failure("no window of the program is showing");
         const QKeyCombination combination = sequence[0];
+        logLine(QStringLiteral("[Test] %1 to %2 \"%3\"")
+                    .arg(sequence.toString(), QLatin1String(target->metaObject()->className()), target->objectName()));
         sendKey(target, combination.key(), combination.keyboardModifiers());
         return Json{{"ok", true}};
     }
