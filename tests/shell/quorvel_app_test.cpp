@@ -6,6 +6,7 @@
 #include "app/companion_window.h"
 #include "app/root_view.h"
 #include "app/splash_screen.h"
+#include "support/log_capture.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -113,7 +114,7 @@ TEST_F(ShellFixture, ACancelledPauseChangesNothingAndAFullWindowStaysFull)
     EXPECT_FALSE(app->controlOpen());
 }
 
-TEST_F(ShellFixture, CtrlPDoesNothingWhileTheUnlockQuestionIsOpen)
+TEST_F(ShellFixture, CtrlPIsRefusedWithAReasonWhileTheUnlockQuestionIsOpenAndTakenOnceTheCardIsBack)
 {
     startApp();
     lock();
@@ -122,15 +123,21 @@ TEST_F(ShellFixture, CtrlPDoesNothingWhileTheUnlockQuestionIsOpen)
     ASSERT_TRUE(guard().asking());
     EXPECT_TRUE(companion().suspended());
 
+    LogCapture log;
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.pauseReasons.empty());
     EXPECT_TRUE(dialogs.objectives.empty());
     EXPECT_FALSE(session().paused());
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("[Session] pause not opened: a question is open"),
+                                        QStringLiteral("[Session] objectives not opened: a question is open")}));
 
     dialogs.intruders[0](PermissionAnswer{});
     EXPECT_FALSE(guard().asking());
     EXPECT_TRUE(companion().compact()) << "the card comes back after the question";
+    // The moment the card is back, Ctrl+P is taken.
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.pauseReasons.size(), size_t(1));
 }
 
 TEST_F(ShellFixture, TheGuardDoesNotAskWhileThePauseDialogIsOpen)
