@@ -19,9 +19,9 @@
 namespace {
 
 // The session's clock runs four times as fast, so fifteen minutes take 225 s.
-// A tick that comes 1.25 s late then counts as the computer having stood
-// still (5 s of the session's clock), which a busy machine's ticks sometimes
-// do: the waits for the session's end allow twice its time.
+// Two ticks 1.25 s apart instead of 1 s then count as the computer having
+// stood still (5 s of the session's clock), which a busy machine's ticks
+// sometimes are: the waits for the session's end allow twice its time.
 constexpr double clockFactor = 4.0;
 const QString cannotSave = QStringLiteral("Quorvel cannot save to disk: free some space. The session goes on.");
 
