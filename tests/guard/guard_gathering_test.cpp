@@ -147,6 +147,33 @@ TEST_F(GuardFixture, AWindowTheAddonSeesAMomentLateIsNotHeldBack)
     EXPECT_TRUE(guard->notOnListItems().isEmpty());
 }
 
+// On a loaded machine the add-on's report can come after the tentative
+// seconds: the window is held back meanwhile, and not a moment longer.
+TEST_F(GuardFixture, AWindowTheAddonSeesOnlyLateLeavesNotGoingOnTheListOnceSeen)
+{
+    const WindowHandle firefox = show(QStringLiteral("firefox-esr"), QStringLiteral("Notes \u2014 Mozilla Firefox"));
+    connectAddon(QStringLiteral("Firefox"));
+    const BrowserTab notes{1, QStringLiteral("https://docs.python.org/3/"), QStringLiteral("Notes"), true};
+    showTabs({notes});
+    guard->startGettingReady(QStringLiteral("Linear algebra: eigenvalues"));
+
+    desktop.find(firefox)->title = QStringLiteral("Eigenvalues \u2014 Mozilla Firefox");
+    tick(int(WorkspaceGuard::tentativeAfter.count()) + 1);
+    ASSERT_EQ(ids(guard->notOnListItems()), QStringList{"app:firefox-esr~unseen"});
+
+    showTabs({BrowserTab{notes.id, notes.url, notes.title, false},
+              BrowserTab{2, QStringLiteral("https://en.wikipedia.org/wiki/Eigenvalues"), QStringLiteral("Eigenvalues"),
+                         true}});
+    tick();
+    EXPECT_EQ(ids(guard->allowedItems()), (QStringList{"site:docs.python.org", "site:en.wikipedia.org"}));
+    EXPECT_TRUE(guard->notOnListItems().isEmpty());
+
+    // Unseen again later, it is held back again after its own seconds.
+    desktop.find(firefox)->title = QStringLiteral("Inbox \u2014 Mozilla Firefox");
+    tick(int(WorkspaceGuard::tentativeAfter.count()) + 1);
+    EXPECT_EQ(ids(guard->notOnListItems()), QStringList{"app:firefox-esr~unseen"});
+}
+
 TEST_F(GuardFixture, DroppedItemsStayOffAndJustifiedOnesGoOnWithTheirReason)
 {
     const WindowHandle code = show(QStringLiteral("code"), QStringLiteral("notes.md - Code"));

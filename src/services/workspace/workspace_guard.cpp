@@ -437,7 +437,25 @@ void WorkspaceGuard::_collect(const QDateTime& now)
         }
     }
     _firstSeen.removeIf([&](const auto& entry) { return !tentativeSeen.contains(entry.key()); });
+    _forgetWindowsSeenAtLast(candidates);
     _publish(&candidates);
+}
+
+// A window held back because the add-on could not see it names no thing the
+// student opened, only a moment of not knowing: once the add-on reports what
+// it shows (on a loaded machine that can take longer than the tentative
+// seconds), the list must not go on saying so.
+void WorkspaceGuard::_forgetWindowsSeenAtLast(const std::vector<Intruder>& candidates)
+{
+    std::erase_if(_notOnList, [&](const WorkItem& held) {
+        if (!held.key().endsWith(QLatin1String("~unseen")))
+            return false;
+        const bool stillUnseen = std::any_of(candidates.cbegin(), candidates.cend(),
+                                             [&](const Intruder& c) { return c.item.id() == held.id(); });
+        if (!stillUnseen)
+            _notOnListIds.remove(held.id());
+        return !stillUnseen;
+    });
 }
 
 bool WorkspaceGuard::_seenLongEnough(const QString& id, const QDateTime& now, QSet<QString>& seen)

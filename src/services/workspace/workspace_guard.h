@@ -152,6 +152,7 @@ private:
     // Notes a tentative candidate as seen now (into `seen`); true once its
     // unbroken run of sightings has lasted `tentativeAfter`.
     bool _seenLongEnough(const QString& id, const QDateTime& now, QSet<QString>& seen);
+    void _forgetWindowsSeenAtLast(const std::vector<Intruder>& candidates);
     void _collect(const QDateTime& now);
     bool _publish(const std::vector<Intruder>* candidates = nullptr);
     void _lock(const QDateTime& now);
