@@ -121,16 +121,21 @@ TEST_F(GnomeTracker, ListsEveryWindowWithItsProgramAndTheOneInFront)
     }
 
     // Brought to the front through the tracker, each is the one in front for
-    // the tracker and for the shell alike.
+    // the tracker and for the shell alike. The two are read one after the
+    // other, so they are compared once the focus has stopped moving.
     for (const Opened& window : opened) {
         SCOPED_TRACE(window.kind);
         const WindowHandle handle = listedFor(window.pid)->handle;
         tracker->restore(handle);
         // The guard takes the window in front first by itself, whatever the
         // order of the list.
-        ASSERT_TRUE(waitUntil([&] { return tracker->getActiveWindow() && tracker->getActiveWindow()->handle == handle; }, 10000))
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return tracker->getActiveWindow() && tracker->getActiveWindow()->handle == handle &&
+                       shellWindow(handle)->value(QLatin1String("focused")).toBool();
+            },
+            10000))
             << shellSays();
-        EXPECT_TRUE(shellWindow(handle)->value(QLatin1String("focused")).toBool());
     }
 
     // The tracker's list is the shell's, window for window.

@@ -62,6 +62,27 @@ class WindowTrackerTest : public ::testing::Test {
         return window;
     }
 
+    // What the tracker lists and what the server says of one window, for a
+    // window that was not listed when it should have been.
+    std::string whatWasSeen(WindowHandle handle)
+    {
+        const auto window = static_cast<xcb_window_t>(handle);
+        std::string seen = "listed:";
+        for (const WindowInfo& listed : _tracker->allWindows())
+            seen += " " + std::to_string(listed.handle) + " \"" + listed.title.toStdString() + "\"" +
+                    (listed.minimized ? " minimised" : "");
+        const auto numbers = [](const std::vector<uint32_t>& items) {
+            std::string text;
+            for (const uint32_t item : items)
+                text += " " + std::to_string(item);
+            return text;
+        };
+        return seen + "; window " + std::to_string(window) + ": managed " + std::to_string(_x.managed(window)) +
+               ", viewable " + std::to_string(_x.viewable(window)) + ", desktop" +
+               numbers(_x.items(window, "_NET_WM_DESKTOP")) + ", current desktop" +
+               numbers(_x.items(_x.root(), "_NET_CURRENT_DESKTOP"));
+    }
+
     bool isFront(WindowHandle handle)
     {
         const std::optional<WindowInfo> front = _tracker->getActiveWindow();
@@ -231,7 +252,7 @@ TEST_F(WindowTrackerTest, WhatAWindowSaysOfItselfDoesNotKeepItOffTheList)
     EXPECT_FALSE(listed(helpers.back()->window())) << "nothing is listed at its first sighting";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].listed) {
-            EXPECT_TRUE(listedOnceSettled(helpers[i]->window(cases[i].role)));
+            EXPECT_TRUE(listedOnceSettled(helpers[i]->window(cases[i].role))) << whatWasSeen(helpers[i]->window(cases[i].role));
         }
     }
     EXPECT_GE(sinceFirstLook.elapsed(), duration_cast<milliseconds>(WindowRule::settleTime).count());
@@ -251,7 +272,7 @@ TEST_F(WindowTrackerTest, WindowOnAnotherDesktopIsLeftOut)
     Helper helper({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Elsewhere"))});
     ASSERT_TRUE(helper.ready());
     const xcb_window_t window = static_cast<xcb_window_t>(helper.window());
-    ASSERT_TRUE(listedOnceSettled(window));
+    ASSERT_TRUE(listedOnceSettled(window)) << whatWasSeen(window);
 
     for (const auto& [desktop, shown] : {std::pair{1u, false}, {0xFFFFFFFFu, true}, {0u, true}}) {
         SCOPED_TRACE(desktop);
@@ -260,7 +281,7 @@ TEST_F(WindowTrackerTest, WindowOnAnotherDesktopIsLeftOut)
             return _x.items(window, "_NET_WM_DESKTOP") == std::vector<uint32_t>{desktop} && _x.viewable(window) == shown;
         }));
         // Back on this desktop, it is on screen anew.
-        EXPECT_EQ(shown ? listedOnceSettled(window) : listed(window), shown);
+        EXPECT_EQ(shown ? listedOnceSettled(window) : listed(window), shown) << whatWasSeen(window);
     }
 }
 
@@ -399,7 +420,7 @@ TEST_F(WindowTrackerTest, WindowIdHandedToAnotherClientIsLearntAfresh)
         Helper before({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Before"))});
         ASSERT_TRUE(before.ready());
         reused = before.window();
-        ASSERT_TRUE(listedOnceSettled(reused));
+        ASSERT_TRUE(listedOnceSettled(reused)) << whatWasSeen(reused);
     }
     ASSERT_TRUE(_x.waitFor([&] { return !_x.managed(static_cast<xcb_window_t>(reused)); }));
     Helper after({QStringLiteral("panel"), uniqueTitle(QStringLiteral("After"))});
@@ -409,7 +430,7 @@ TEST_F(WindowTrackerTest, WindowIdHandedToAnotherClientIsLearntAfresh)
     Helper later({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
     ASSERT_TRUE(later.ready());
 
-    ASSERT_TRUE(listedOnceSettled(later.window()));
+    ASSERT_TRUE(listedOnceSettled(later.window())) << whatWasSeen(later.window());
     EXPECT_FALSE(listed(reused)) << "the new window is a panel keeping an edge of the screen";
 }
 
