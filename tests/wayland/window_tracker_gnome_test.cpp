@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QString uniqueTitle(const char* what)
@@ -65,17 +67,22 @@ class GnomeTracker : public testing::Test {
         }, 20000);
     }
 
-    // The shell lists a window a while before it shows, and a window takes the
-    // focus as it first shows: brought to the front until it has been there
-    // once, a window has shown and takes nothing from a later check.
-    bool bringToFrontUntilShown(WindowHandle handle)
+    bool focusedInShell(WindowHandle handle)
+    {
+        const std::optional<QJsonObject> shell = shellWindow(handle);
+        return shell && shell->value(QLatin1String("focused")).toBool();
+    }
+
+    // Brings a window to the front through the tracker until `inFront` says it
+    // is there. A window takes the focus as its first frame shows (the shell's
+    // focus on map), which can come well after the shell listed it, even after
+    // it was brought to the front once: whatever took the focus, the window is
+    // brought forward again, as the guard does at its next look.
+    bool bringToFront(WindowHandle handle, const std::function<bool()>& inFront)
     {
         return waitUntil([&] {
             tracker->restore(handle);
-            return waitUntil([&] {
-                const std::optional<QJsonObject> shell = shellWindow(handle);
-                return shell && shell->value(QLatin1String("focused")).toBool();
-            }, 2000);
+            return waitUntil(inFront, 2000);
         }, 30000);
     }
 
@@ -115,27 +122,15 @@ TEST_F(GnomeTracker, ListsEveryWindowWithItsProgramAndTheOneInFront)
         }
     }
 
-    for (const Opened& window : opened) {
-        SCOPED_TRACE(window.kind);
-        ASSERT_TRUE(bringToFrontUntilShown(listedFor(window.pid)->handle)) << shellSays();
-    }
-
     // Brought to the front through the tracker, each is the one in front for
-    // the tracker and for the shell alike. The two are read one after the
-    // other, so they are compared once the focus has stopped moving.
+    // the tracker and for the shell alike. The guard takes the window in front
+    // first by itself, whatever the order of the list.
     for (const Opened& window : opened) {
         SCOPED_TRACE(window.kind);
         const WindowHandle handle = listedFor(window.pid)->handle;
-        tracker->restore(handle);
-        // The guard takes the window in front first by itself, whatever the
-        // order of the list.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return tracker->getActiveWindow() && tracker->getActiveWindow()->handle == handle &&
-                       shellWindow(handle)->value(QLatin1String("focused")).toBool();
-            },
-            10000))
-            << shellSays();
+        ASSERT_TRUE(bringToFront(handle, [&] {
+            return tracker->getActiveWindow() && tracker->getActiveWindow()->handle == handle && focusedInShell(handle);
+        })) << shellSays();
     }
 
     // The tracker's list is the shell's, window for window.
@@ -154,7 +149,7 @@ TEST_F(GnomeTracker, MinimisesAWindowAndBringsItBack)
     const qint64 pid = gnome->openQtWindow(uniqueTitle("Paper"));
     ASSERT_TRUE(waitForListed(pid));
     const WindowHandle handle = listedFor(pid)->handle;
-    ASSERT_TRUE(bringToFrontUntilShown(handle)) << shellSays();
+    ASSERT_TRUE(bringToFront(handle, [&] { return focusedInShell(handle); })) << shellSays();
 
     tracker->minimize(handle);
     ASSERT_TRUE(waitForListed(pid, true));
