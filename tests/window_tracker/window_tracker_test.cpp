@@ -252,7 +252,8 @@ TEST_F(WindowTrackerTest, WhatAWindowSaysOfItselfDoesNotKeepItOffTheList)
     EXPECT_FALSE(listed(helpers.back()->window())) << "nothing is listed at its first sighting";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].listed) {
-            EXPECT_TRUE(listedOnceSettled(helpers[i]->window(cases[i].role))) << whatWasSeen(helpers[i]->window(cases[i].role));
+            EXPECT_TRUE(listedOnceSettled(helpers[i]->window(cases[i].role)))
+                << whatWasSeen(helpers[i]->window(cases[i].role));
         }
     }
     EXPECT_GE(sinceFirstLook.elapsed(), duration_cast<milliseconds>(WindowRule::settleTime).count());
