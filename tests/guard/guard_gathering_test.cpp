@@ -126,15 +126,26 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
     }
 }
 
+// Getting ready with Firefox, its add-on and one tab of notes.
+class FirefoxGettingReady : public GuardFixture {
+protected:
+    void SetUp() override
+    {
+        GuardFixture::SetUp();
+        firefox = show(QStringLiteral("firefox-esr"), QStringLiteral("Notes \u2014 Mozilla Firefox"));
+        connectAddon(QStringLiteral("Firefox"));
+        showTabs({notes});
+        guard->startGettingReady(QStringLiteral("Linear algebra: eigenvalues"));
+    }
+
+    const BrowserTab notes{1, QStringLiteral("https://docs.python.org/3/"), QStringLiteral("Notes"), true};
+    WindowHandle firefox{};
+};
+
 // A window's title changes as a tab opens, a moment before the add-on reports
 // the tab: that moment does not hold the window back.
-TEST_F(GuardFixture, AWindowTheAddonSeesAMomentLateIsNotHeldBack)
+TEST_F(FirefoxGettingReady, AWindowTheAddonSeesAMomentLateIsNotHeldBack)
 {
-    const WindowHandle firefox = show(QStringLiteral("firefox-esr"), QStringLiteral("Notes \u2014 Mozilla Firefox"));
-    connectAddon(QStringLiteral("Firefox"));
-    const BrowserTab notes{1, QStringLiteral("https://docs.python.org/3/"), QStringLiteral("Notes"), true};
-    showTabs({notes});
-    guard->startGettingReady(QStringLiteral("Linear algebra: eigenvalues"));
     ASSERT_EQ(ids(guard->allowedItems()), QStringList{"site:docs.python.org"});
 
     desktop.find(firefox)->title = QStringLiteral("Eigenvalues \u2014 Mozilla Firefox");
@@ -149,14 +160,8 @@ TEST_F(GuardFixture, AWindowTheAddonSeesAMomentLateIsNotHeldBack)
 
 // On a loaded machine the add-on's report can come after the tentative
 // seconds: the window is held back meanwhile, and not a moment longer.
-TEST_F(GuardFixture, AWindowTheAddonSeesOnlyLateLeavesNotGoingOnTheListOnceSeen)
+TEST_F(FirefoxGettingReady, AWindowTheAddonSeesOnlyLateLeavesNotGoingOnTheListOnceSeen)
 {
-    const WindowHandle firefox = show(QStringLiteral("firefox-esr"), QStringLiteral("Notes \u2014 Mozilla Firefox"));
-    connectAddon(QStringLiteral("Firefox"));
-    const BrowserTab notes{1, QStringLiteral("https://docs.python.org/3/"), QStringLiteral("Notes"), true};
-    showTabs({notes});
-    guard->startGettingReady(QStringLiteral("Linear algebra: eigenvalues"));
-
     desktop.find(firefox)->title = QStringLiteral("Eigenvalues \u2014 Mozilla Firefox");
     tick(int(WorkspaceGuard::tentativeAfter.count()) + 1);
     ASSERT_EQ(ids(guard->notOnListItems()), QStringList{"app:firefox-esr~unseen"});
