@@ -4,6 +4,8 @@
 #include "features/dialogs/action_bar.h"
 #include "features/widgets/elided_label.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -16,6 +18,12 @@ SessionDialog::SessionDialog(QWidget* parent, int width, Outside outside) : QDia
         setWindowFlags(Qt::Popup);
         setAttribute(Qt::WA_NoMouseReplay);
     }
+    _focusGrace.setSingleShot(true);
+    _focusGrace.setInterval(focusGraceMs);
+    connect(&_focusGrace, &QTimer::timeout, this, [this] {
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            reject();
+    });
     setFixedWidth(width);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(sideMargin, 22, sideMargin, 16);
@@ -75,4 +83,24 @@ void SessionDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Fields know their height only once the theme has polished them.
     refit();
+}
+
+void SessionDialog::closeEvent(QCloseEvent* event)
+{
+    // Qt closes every popup the moment the program loses the focus. On X11 a
+    // click outside reaches the popup itself, which holds the pointer, and
+    // closes it there; a lost focus is mostly the focus passing through: a
+    // window of ours remade as the card grows into the full window drops it
+    // for an instant on a busy machine, and the dialog just opened there
+    // would flash and go. It goes only if the focus stays away.
+    const bool focusLost = windowType() == Qt::Popup &&
+                           QGuiApplication::applicationState() != Qt::ApplicationActive &&
+                           QGuiApplication::platformName() == QLatin1String("xcb");
+    if (focusLost && isVisible()) {
+        event->ignore();
+        if (!_focusGrace.isActive())
+            _focusGrace.start();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

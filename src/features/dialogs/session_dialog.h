@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
 
 class ActionBar;
 class ElidedLabel;
@@ -33,8 +34,14 @@ class SessionDialog : public QDialog {
     // After content was shown or hidden.
     void refit();
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    // How long the program may be without the focus before a dialog that a
+    // click outside closes goes because the focus went elsewhere.
+    static constexpr int focusGraceMs = 1000;
+
     QVBoxLayout* _column;
     ActionBar* _actions = nullptr;
+    QTimer _focusGrace;
 };
