@@ -2,13 +2,11 @@
 
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/private_bus.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -34,49 +32,13 @@ public Q_SLOTS:
     }
 };
 
-// A bus of the test's own with no activatable services, so that no installed
-// notification daemon is started behind the test's back.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        // The system's session bus set-up, less the folders of activatable
-        // services: the standard ones always include the installed daemons.
-        QFile standard(QStringLiteral("/usr/share/dbus-1/session.conf"));
-        standard.open(QIODevice::ReadOnly);
-        QByteArray setup = standard.readAll();
-        setup.replace("<standard_session_servicedirs />", "");
-        setup.replace("<listen>unix:tmpdir=/tmp</listen>", "<listen>unix:dir=" + _folder.path().toUtf8() + "</listen>");
-        QFile config(_folder.filePath(QStringLiteral("bus.conf")));
-        config.open(QIODevice::WriteOnly);
-        config.write(setup);
-        config.close();
-        _daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
-                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (_daemon.waitForStarted(5000) && _daemon.waitForReadyRead(5000))
-            address = QString::fromUtf8(_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("notify-test"));
-        _daemon.kill();
-        _daemon.waitForFinished();
-    }
-    QDBusConnection connect() { return QDBusConnection::connectToBus(address, QStringLiteral("notify-test")); }
-    QString address;
-
-private:
-    QTemporaryDir _folder;
-    QProcess _daemon;
-};
-
 }  // namespace
 
 TEST(Notify, SendsTheSessionDoneNotificationAndLogsAMissingServer)
 {
     PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
-    QDBusConnection connection = bus.connect();
+    QDBusConnection connection = bus.connect(QStringLiteral("notify-test"));
     ASSERT_TRUE(connection.isConnected());
 
     LogCapture log;

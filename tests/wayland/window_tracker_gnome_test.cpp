@@ -196,7 +196,7 @@ TEST_F(GnomeTracker, TheShellRestartingEmptiesTheListUntilItIsBack)
 
     const qint64 after = gnome->openXWindow(uniqueTitle("After"));
     ASSERT_TRUE(waitForListed(after));
-    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // What the user would see in the shell's own extension list.

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -21,9 +22,16 @@
 
 namespace {
 
-// The shell answers from its own loop; one that has not answered by then is
-// treated as gone.
-constexpr int firstAnswerMs = 2000;
+// How long an answer from the shell's own loop is waited for: the first list
+// (the program waits for it), and each later one before it is asked again.
+constexpr int answerMs = 2000;
+
+// The shell is there but busy elsewhere (starting its X11 support, say): it
+// will answer, later. Gone is what the bus says when nobody holds the name.
+bool answersLate(const QDBusError& error)
+{
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout;
+}
 
 QString connectionName()
 {
@@ -85,7 +93,7 @@ GnomeWindowTracker::GnomeWindowTracker()
                  SLOT(_changed()));
     // The guard asks right after making its tracker: the first list is
     // waited for (no event loop runs meanwhile).
-    const QDBusMessage first = _bus.call(_call(QStringLiteral("List")), QDBus::Block, firstAnswerMs);
+    const QDBusMessage first = _bus.call(_call(QStringLiteral("List")), QDBus::Block, answerMs);
     if (first.type() == QDBusMessage::ReplyMessage)
         _takeList(first);
     else
@@ -123,13 +131,15 @@ void GnomeWindowTracker::_changed()
     }
     _listAsked = true;
     _listStale = false;
-    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(_call(QStringLiteral("List")), firstAnswerMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(_call(QStringLiteral("List")), answerMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
         answered->deleteLater();
         _listAsked = false;
         const QDBusMessage reply = answered->reply();
         if (reply.type() == QDBusMessage::ReplyMessage)
             _takeList(reply);
+        else if (answersLate(answered->error()))
+            _listStale = true;  // what it listed last stands meanwhile
         else
             _lost(QStringLiteral("GNOME Shell's window watch does not answer (%1)").arg(reply.errorMessage()));
         if (_listStale)
