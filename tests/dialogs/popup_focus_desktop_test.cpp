@@ -4,14 +4,13 @@
 // for good, it closes with no answer.
 #include "features/dialogs/session_dialogs.h"
 #include "support/event_loop.h"
+#include "window_tracker/x_session.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -26,36 +25,20 @@ namespace {
 // that the window manager leaves alone.
 class OtherProgram {
   public:
-    OtherProgram() : _connection(xcb_connect(nullptr, nullptr))
+    OtherProgram()
     {
-        if (xcb_connection_has_error(_connection))
+        if (!_x.ok())
             return;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
-        _window = xcb_generate_id(_connection);
-        const uint32_t overrideRedirect = 1;
-        xcb_create_window(_connection, XCB_COPY_FROM_PARENT, _window, screen->root, 0, 0, 120, 80, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT,
-                          &overrideRedirect);
-        xcb_map_window(_connection, _window);
-        _sync();
+        _window = _x.createWindow(120, 80, true);
+        _x.map(_window);
     }
-    ~OtherProgram() { xcb_disconnect(_connection); }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
 
-    bool connected() const { return !xcb_connection_has_error(_connection); }
-    void takeFocus() { giveFocus(_window); }
-    void giveFocus(xcb_window_t window)
-    {
-        xcb_set_input_focus(_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        _sync();
-    }
+    bool ready() { return _x.ok() && _x.waitFor([this] { return _x.viewable(_window); }); }
+    void takeFocus() { _x.focus(_window); }
+    void giveFocus(xcb_window_t window) { _x.focus(window); }
 
   private:
-    // A round trip: what was asked has been carried out.
-    void _sync() { free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr)); }
-
-    xcb_connection_t* _connection;
+    XSession _x;
     xcb_window_t _window = XCB_WINDOW_NONE;
 };
 
@@ -81,7 +64,7 @@ class PopupFocus : public ::testing::TestWithParam<FocusCase> {
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X desktop with a window manager";
-        ASSERT_TRUE(other.connected());
+        ASSERT_TRUE(other.ready()) << "the other program's window never showed";
         window = std::make_unique<QWidget>();
         window->setGeometry(300, 150, 460, 560);
         window->show();

@@ -107,6 +107,13 @@ void XSession::killClientOf(xcb_window_t window)
     xcb_flush(_connection);
 }
 
+void XSession::focus(xcb_window_t window)
+{
+    xcb_set_input_focus(_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    const Reply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
+}
+
 bool XSession::managed(xcb_window_t window)
 {
     for (const uint32_t client : items(_root, "_NET_CLIENT_LIST_STACKING"))

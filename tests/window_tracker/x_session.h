@@ -37,6 +37,9 @@ class XSession {
     void ask(xcb_window_t window, std::string_view message, std::array<uint32_t, 5> data);
     // Ends what a client left behind when it went.
     void killClientOf(xcb_window_t window);
+    // The input focus, as any client may set it, without the window manager;
+    // done when this returns.
+    void focus(xcb_window_t window);
 
     // Whether the window manager has taken the window and lists it among its clients.
     bool managed(xcb_window_t window);

@@ -17,13 +17,13 @@ SessionDialog::SessionDialog(QWidget* parent, int width, Outside outside) : QDia
         // nowhere else, so it cannot also press what lies under it.
         setWindowFlags(Qt::Popup);
         setAttribute(Qt::WA_NoMouseReplay);
+        _focusGrace.setSingleShot(true);
+        _focusGrace.setInterval(focusGraceMs);
+        connect(&_focusGrace, &QTimer::timeout, this, [this] {
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                reject();
+        });
     }
-    _focusGrace.setSingleShot(true);
-    _focusGrace.setInterval(focusGraceMs);
-    connect(&_focusGrace, &QTimer::timeout, this, [this] {
-        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-            reject();
-    });
     setFixedWidth(width);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(sideMargin, 22, sideMargin, 16);
