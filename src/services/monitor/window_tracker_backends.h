@@ -30,6 +30,5 @@ std::unique_ptr<WindowTracker> createGnomeWindowTracker();
 // Whether that extension runs in the session the environment's bus belongs to.
 bool gnomeWindowWatchAnswers();
 
-// The program a process runs, as the kernel reports it; empty when the
-// process has ended or belongs to someone this program may not look at.
-QString processProgramPath(qint64 pid);
+// Says on the console that a tracker has given up on its desktop, and why.
+void logWindowsUnwatched(const QString& why);

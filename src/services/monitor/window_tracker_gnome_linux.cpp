@@ -1,6 +1,6 @@
-#include "core/log.h"
 #include "services/monitor/window_tracker_backends.h"
 #include "services/monitor/window_tracker_gnome.h"
+#include "services/monitor/window_tracker_reported_linux.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -13,7 +13,7 @@
 #include <QJsonObject>
 #include <QObject>
 
-#include <unordered_map>
+#include <vector>
 
 // GNOME Shell's view of its windows through the program's own shell
 // extension. The extension says when anything shown changes; only then is the
@@ -47,8 +47,8 @@ class GnomeWindowTracker final : public QObject, public WindowTracker {
     GnomeWindowTracker(const GnomeWindowTracker&) = delete;
     GnomeWindowTracker& operator=(const GnomeWindowTracker&) = delete;
 
-    std::optional<WindowInfo> getActiveWindow() override { return _active; }
-    QList<WindowInfo> allWindows() override { return _windows; }
+    std::optional<WindowInfo> getActiveWindow() override { return _reported.active(); }
+    QList<WindowInfo> allWindows() override { return _reported.windows(); }
     void minimize(WindowHandle handle) override { _send(QStringLiteral("Minimize"), handle); }
     void restore(WindowHandle handle) override { _send(QStringLiteral("Activate"), handle); }
 
@@ -56,35 +56,28 @@ class GnomeWindowTracker final : public QObject, public WindowTracker {
     void _changed();
 
   private:
-    struct Program {
-        qint64 pid = 0;
-        QString path;
-    };
-
     QDBusMessage _call(const QString& method) const;
     void _send(const QString& method, WindowHandle handle);
     void _takeList(const QDBusMessage& reply);
-    void _lost(const QString& why);
 
     const QString _connectionName = connectionName();
     QDBusConnection _bus;
     QDBusServiceWatcher _owner;
     bool _listAsked = false;
     bool _listStale = false;
-    bool _lostSaid = false;
-    QList<WindowInfo> _windows;
-    std::optional<WindowInfo> _active;
-    std::unordered_map<WindowHandle, Program> _programs;
+    ReportedWindows _reported;
 };
 
 GnomeWindowTracker::GnomeWindowTracker()
     : _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName)),
       _owner(QString::fromLatin1(gnome_window_watch::service), _bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
+    // The shell restarting (a new login, an update) takes the extension with
+    // it; it is read again as soon as it is back.
     connect(&_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 if (newOwner.isEmpty())
-                    _lost(QStringLiteral("GNOME Shell's window watch left the session bus"));
+                    _reported.lose(QStringLiteral("GNOME Shell's window watch left the session bus"));
                 else
                     _changed();
             });
@@ -97,7 +90,7 @@ GnomeWindowTracker::GnomeWindowTracker()
     if (first.type() == QDBusMessage::ReplyMessage)
         _takeList(first);
     else
-        _lost(QStringLiteral("GNOME Shell's window watch does not answer (%1)").arg(first.errorMessage()));
+        _reported.lose(QStringLiteral("GNOME Shell's window watch does not answer (%1)").arg(first.errorMessage()));
 }
 
 GnomeWindowTracker::~GnomeWindowTracker()
@@ -141,7 +134,7 @@ void GnomeWindowTracker::_changed()
         else if (answersLate(answered->error()))
             _listStale = true;  // what it listed last stands meanwhile
         else
-            _lost(QStringLiteral("GNOME Shell's window watch does not answer (%1)").arg(reply.errorMessage()));
+            _reported.lose(QStringLiteral("GNOME Shell's window watch does not answer (%1)").arg(reply.errorMessage()));
         if (_listStale)
             _changed();
     });
@@ -149,41 +142,17 @@ void GnomeWindowTracker::_changed()
 
 void GnomeWindowTracker::_takeList(const QDBusMessage& reply)
 {
-    _lostSaid = false;
-    _windows.clear();
-    _active.reset();
-    std::unordered_map<WindowHandle, Program> programs;
+    std::vector<ReportedWindows::Entry> reported;
     const QJsonArray list = QJsonDocument::fromJson(reply.arguments().value(0).toString().toUtf8()).array();
     for (const QJsonValue& entry : list) {
-        WindowInfo window;
-        window.handle = static_cast<WindowHandle>(entry[QLatin1String("id")].toInteger());
-        window.title = entry[QLatin1String("title")].toString().trimmed();
-        window.minimized = entry[QLatin1String("minimized")].toBool();
-        const qint64 pid = entry[QLatin1String("pid")].toInteger();
-        const auto known = _programs.find(window.handle);
-        Program program = known != _programs.end() && known->second.pid == pid ? known->second
-                                                                               : Program{pid, processProgramPath(pid)};
-        window.path = program.path;
-        window.process = programFileName(program.path, QLatin1Char('/'));
-        programs.emplace(window.handle, std::move(program));
-        if (entry[QLatin1String("focused")].toBool() && !window.minimized)
-            _active = window;
-        _windows.append(std::move(window));
+        ReportedWindows::Entry& item = reported.emplace_back();
+        item.window.handle = static_cast<WindowHandle>(entry[QLatin1String("id")].toInteger());
+        item.window.title = entry[QLatin1String("title")].toString().trimmed();
+        item.window.minimized = entry[QLatin1String("minimized")].toBool();
+        item.pid = entry[QLatin1String("pid")].toInteger();
+        item.active = entry[QLatin1String("focused")].toBool() && !item.window.minimized;
     }
-    _programs = std::move(programs);
-}
-
-// The shell restarting (a new login, an update) takes the extension with it;
-// it is read again as soon as it is back.
-void GnomeWindowTracker::_lost(const QString& why)
-{
-    _windows.clear();
-    _active.reset();
-    _programs.clear();
-    if (_lostSaid)
-        return;
-    _lostSaid = true;
-    logLine(QStringLiteral("[WindowTracker] %1; no windows are watched").arg(why));
+    _reported.take(std::move(reported));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/log.h"
 #include "services/monitor/window_tracker_backends.h"
+#include "services/monitor/window_tracker_reported_linux.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,7 +20,7 @@
 #include <QThread>
 #include <QUuid>
 
-#include <unordered_map>
+#include <vector>
 
 // KWin's view of its windows through a KWin script that this tracker loads
 // over D-Bus and that stays loaded: on KWin's own signals (a window added,
@@ -123,8 +124,8 @@ class KWinWindowTracker final : public QObject, public WindowTracker, protected 
     KWinWindowTracker(const KWinWindowTracker&) = delete;
     KWinWindowTracker& operator=(const KWinWindowTracker&) = delete;
 
-    std::optional<WindowInfo> getActiveWindow() override { return _active; }
-    QList<WindowInfo> allWindows() override { return _windows; }
+    std::optional<WindowInfo> getActiveWindow() override { return _reported.active(); }
+    QList<WindowInfo> allWindows() override { return _reported.windows(); }
     void minimize(WindowHandle handle) override { _request(handle, QStringLiteral("minimize")); }
     void restore(WindowHandle handle) override { _request(handle, QStringLiteral("restore")); }
 
@@ -135,11 +136,6 @@ class KWinWindowTracker final : public QObject, public WindowTracker, protected 
     Q_SCRIPTABLE void requestDone(const QString& name);
 
   private:
-    struct Program {
-        qint64 pid = 0;
-        QString path;
-    };
-
     QString _writeScript(const QString& name, QString text);
     // Loads and starts a script file under a name; false when KWin refused it.
     bool _startScript(const QString& path, const QString& name);
@@ -163,13 +159,11 @@ class KWinWindowTracker final : public QObject, public WindowTracker, protected 
     bool _gaveUp = false;
     int _requestsMade = 0;
     WindowHandle _handlesGiven = 0;
-    QList<WindowInfo> _windows;
-    std::optional<WindowInfo> _active;
+    ReportedWindows _reported;
     // KWin names a window by a UUID; the guard by a number that stays the
     // window's for as long as the tracker lives.
     QHash<QString, WindowHandle> _handles;
     QHash<WindowHandle, QString> _internalIds;
-    std::unordered_map<WindowHandle, Program> _programs;
 };
 
 // A connection of its own: its unique name is where the script answers, and
@@ -330,28 +324,17 @@ void KWinWindowTracker::windows(const QString& json)
     _received = true;
     const QJsonObject list = QJsonDocument::fromJson(json.toUtf8()).object();
     const QString activeId = list[QLatin1String("active")].toString();
-    _windows.clear();
-    _active.reset();
-    std::unordered_map<WindowHandle, Program> programs;
+    std::vector<ReportedWindows::Entry> reported;
     for (const QJsonValue& entry : list[QLatin1String("windows")].toArray()) {
         const QString internalId = entry[QLatin1String("id")].toString();
-        WindowInfo window;
-        window.handle = _handleFor(internalId);
-        window.title = entry[QLatin1String("title")].toString().trimmed();
-        window.minimized = entry[QLatin1String("minimized")].toBool();
-        const qint64 processId = entry[QLatin1String("pid")].toInteger();
-        const auto known = _programs.find(window.handle);
-        Program program = known != _programs.end() && known->second.pid == processId
-                              ? known->second
-                              : Program{processId, processProgramPath(processId)};
-        window.path = program.path;
-        window.process = programFileName(program.path, QLatin1Char('/'));
-        programs.emplace(window.handle, std::move(program));
-        if (internalId == activeId)
-            _active = window;
-        _windows.append(std::move(window));
+        ReportedWindows::Entry& item = reported.emplace_back();
+        item.window.handle = _handleFor(internalId);
+        item.window.title = entry[QLatin1String("title")].toString().trimmed();
+        item.window.minimized = entry[QLatin1String("minimized")].toBool();
+        item.pid = entry[QLatin1String("pid")].toInteger();
+        item.active = internalId == activeId;
     }
-    _programs = std::move(programs);
+    _reported.take(std::move(reported));
 }
 
 void KWinWindowTracker::_giveUp(const QString& why)
@@ -359,9 +342,7 @@ void KWinWindowTracker::_giveUp(const QString& why)
     if (_gaveUp)
         return;
     _gaveUp = true;
-    logLine(QStringLiteral("[WindowTracker] %1; no windows are watched").arg(why));
-    _windows.clear();
-    _active.reset();
+    _reported.lose(why);
 }
 
 } // namespace

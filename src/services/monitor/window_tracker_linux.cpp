@@ -1,12 +1,7 @@
 #include "services/monitor/window_tracker_backends.h"
+
+#include "core/log.h"
 #include "services/monitor/window_tracker_session_linux.h"
-
-#include <QFile>
-
-#include <unistd.h>
-
-#include <array>
-#include <climits>
 
 // A Wayland compositor that offers a view of every window gets a tracker of
 // its own, which also sees the XWayland windows, so none is counted twice;
@@ -53,19 +48,7 @@ QString unwatchedWindowsText(const QProcessEnvironment& environment)
     return unwatchedWindowsTextFor(waylandDesktopName(environment, waylandCompositor(environment)));
 }
 
-QString processProgramPath(qint64 pid)
+void logWindowsUnwatched(const QString& why)
 {
-    if (pid <= 0)
-        return {};
-    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
-    std::array<char, PATH_MAX> target;
-    const ssize_t length = readlink(link.constData(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
-        return {};
-    QString path = QFile::decodeName(QByteArray(target.data(), length));
-    // A program replaced on disk while running (an upgrade) is still that program.
-    const QString replaced = QStringLiteral(" (deleted)");
-    if (path.endsWith(replaced))
-        path.chop(replaced.size());
-    return path;
+    logLine(QStringLiteral("[WindowTracker] %1; no windows are watched").arg(why));
 }

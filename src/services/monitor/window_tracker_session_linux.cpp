@@ -1,5 +1,7 @@
 #include "services/monitor/window_tracker_session_linux.h"
 
+#include "services/monitor/window_tracker_process_linux.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -24,6 +26,13 @@ QString waylandSocketPath(const QProcessEnvironment& environment)
 
 } // namespace
 
+bool isWaylandSession(const QProcessEnvironment& environment)
+{
+    return !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+           environment.value(QStringLiteral("XDG_SESSION_TYPE"))
+                   .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<WaylandCompositor> waylandCompositor(const QProcessEnvironment& environment)
 {
     const QByteArray path = QFile::encodeName(waylandSocketPath(environment));
@@ -42,11 +51,7 @@ std::optional<WaylandCompositor> waylandCompositor(const QProcessEnvironment& en
     close(fd);
     if (!known)
         return std::nullopt;
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(peer.pid));
-    WaylandCompositor compositor{peer.pid, peer.uid, {}};
-    if (comm.open(QIODevice::ReadOnly))
-        compositor.command = compositorCommand(QString::fromLocal8Bit(comm.readAll()).trimmed());
-    return compositor;
+    return WaylandCompositor{peer.pid, peer.uid, compositorCommand(processCommandName(peer.pid))};
 }
 
 QString compositorCommand(const QString& processName)

@@ -5,6 +5,11 @@
 
 #include <optional>
 
+// Whether the environment is a Wayland session's. Native Wayland clients have
+// no X windows; only programs that run through XWayland show up on the X
+// server such a session offers.
+bool isWaylandSession(const QProcessEnvironment& environment);
+
 // The Wayland compositor serving the environment's WAYLAND_DISPLAY, as the
 // kernel names the process on the other end of its socket (what the session
 // variables say can be missing or wrong).

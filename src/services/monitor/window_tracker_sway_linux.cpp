@@ -1,5 +1,6 @@
 #include "core/log.h"
 #include "services/monitor/window_tracker_backends.h"
+#include "services/monitor/window_tracker_reported_linux.h"
 #include "services/monitor/window_tracker_sway_ipc.h"
 
 #include <QJsonArray>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 // sway's view of its windows through its IPC socket: one connection
@@ -34,24 +34,19 @@ class SwayWindowTracker final : public QObject, public WindowTracker {
     SwayWindowTracker(const SwayWindowTracker&) = delete;
     SwayWindowTracker& operator=(const SwayWindowTracker&) = delete;
 
-    std::optional<WindowInfo> getActiveWindow() override { return _active; }
-    QList<WindowInfo> allWindows() override { return _windows; }
+    std::optional<WindowInfo> getActiveWindow() override { return _reported.active(); }
+    QList<WindowInfo> allWindows() override { return _reported.windows(); }
     void minimize(WindowHandle handle) override;
     void restore(WindowHandle handle) override;
 
   private:
-    struct Program {
-        qint64 pid = 0;
-        QString path;
-    };
-
     bool _connect(QLocalSocket& socket, const QString& socketPath);
     void _askTree();
     void _run(const QString& command);
     void _readEvents();
     void _readReplies();
     void _takeTree(const QByteArray& json);
-    void _collect(const QJsonObject& node, bool inScratchpad, std::unordered_map<WindowHandle, Program>& programs);
+    void _collect(const QJsonObject& node, bool inScratchpad, std::vector<ReportedWindows::Entry>& reported);
     void _giveUp(const QString& why);
 
     QLocalSocket _events;
@@ -63,9 +58,7 @@ class SwayWindowTracker final : public QObject, public WindowTracker {
     bool _treeAsked = false;
     bool _treeStale = false;
     bool _gaveUp = false;
-    QList<WindowInfo> _windows;
-    std::optional<WindowInfo> _active;
-    std::unordered_map<WindowHandle, Program> _programs;
+    ReportedWindows _reported;
 };
 
 SwayWindowTracker::SwayWindowTracker(const QString& socketPath)
@@ -112,8 +105,9 @@ void SwayWindowTracker::minimize(WindowHandle handle)
 // again takes it out of the scratchpad for good.
 void SwayWindowTracker::restore(WindowHandle handle)
 {
-    const auto known = std::ranges::find(_windows, handle, &WindowInfo::handle);
-    if (known != _windows.end() && known->minimized)
+    const QList<WindowInfo>& windows = _reported.windows();
+    const auto known = std::ranges::find(windows, handle, &WindowInfo::handle);
+    if (known != windows.end() && known->minimized)
         _run(QStringLiteral("[con_id=%1] scratchpad show, floating disable, focus").arg(handle));
     else
         _run(QStringLiteral("[con_id=%1] focus").arg(handle));
@@ -176,35 +170,24 @@ void SwayWindowTracker::_readReplies()
 
 void SwayWindowTracker::_takeTree(const QByteArray& json)
 {
-    _windows.clear();
-    _active.reset();
-    std::unordered_map<WindowHandle, Program> programs;
-    _collect(QJsonDocument::fromJson(json).object(), false, programs);
-    _programs = std::move(programs);
+    std::vector<ReportedWindows::Entry> reported;
+    _collect(QJsonDocument::fromJson(json).object(), false, reported);
+    _reported.take(std::move(reported));
 }
 
 // Children in the order they last had the focus, so the windows come front
 // to back as far as sway keeps an order.
 void SwayWindowTracker::_collect(const QJsonObject& node, bool inScratchpad,
-                                 std::unordered_map<WindowHandle, Program>& programs)
+                                 std::vector<ReportedWindows::Entry>& reported)
 {
     const QJsonValue pid = node[QLatin1String("pid")];
     if (!pid.isUndefined()) {
-        WindowInfo window;
-        window.handle = static_cast<WindowHandle>(node[QLatin1String("id")].toInteger());
-        window.title = node[QLatin1String("name")].toString().trimmed();
-        window.minimized = inScratchpad;
-        const qint64 processId = pid.toInteger();
-        const auto known = _programs.find(window.handle);
-        Program program = known != _programs.end() && known->second.pid == processId
-                              ? known->second
-                              : Program{processId, processProgramPath(processId)};
-        window.path = program.path;
-        window.process = programFileName(program.path, QLatin1Char('/'));
-        programs.emplace(window.handle, std::move(program));
-        if (node[QLatin1String("focused")].toBool())
-            _active = window;
-        _windows.append(std::move(window));
+        ReportedWindows::Entry& item = reported.emplace_back();
+        item.window.handle = static_cast<WindowHandle>(node[QLatin1String("id")].toInteger());
+        item.window.title = node[QLatin1String("name")].toString().trimmed();
+        item.window.minimized = inScratchpad;
+        item.pid = pid.toInteger();
+        item.active = node[QLatin1String("focused")].toBool();
         return;
     }
     inScratchpad = inScratchpad || (node[QLatin1String("type")].toString() == QLatin1String("workspace") &&
@@ -221,7 +204,7 @@ void SwayWindowTracker::_collect(const QJsonObject& node, bool inScratchpad,
     };
     std::ranges::stable_sort(children, {}, rank);
     for (const QJsonObject& child : children)
-        _collect(child, inScratchpad, programs);
+        _collect(child, inScratchpad, reported);
 }
 
 void SwayWindowTracker::_giveUp(const QString& why)
@@ -229,9 +212,7 @@ void SwayWindowTracker::_giveUp(const QString& why)
     if (_gaveUp)
         return;
     _gaveUp = true;
-    logLine(QStringLiteral("[WindowTracker] %1; no windows are watched").arg(why));
-    _windows.clear();
-    _active.reset();
+    _reported.lose(why);
     _events.abort();
     _requests.abort();
 }
