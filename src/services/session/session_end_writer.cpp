@@ -78,8 +78,8 @@ bool SessionEndWriter::_writeStep(SessionEnd& end, Step step)
         return _journal->logSession(end.what, end.endedAt, outcome, end.plannedMinutes, *end.startedAt);
     }
     case Step::excuse: {
-        const auto sat = std::chrono::duration_cast<std::chrono::minutes>(
-            session_time::between(*end.startedAt, end.endedAt));
+        const auto sat =
+            std::chrono::duration_cast<std::chrono::minutes>(session_time::between(*end.startedAt, end.endedAt));
         return _journal->logExcuse(end.endedAt, end.what, std::max(0, int(sat.count())), end.plannedMinutes,
                                    *end.excuse, end.why);
     }
