@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/step_chain.h"
-#include "services/session/session_collaborators.h"
+#include "services/session/session_companion.h"
 
 #include <QObject>
 #include <QPoint>

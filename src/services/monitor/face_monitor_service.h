@@ -3,7 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "services/monitor/face_monitor_line_reader.h"
-#include "services/session/session_collaborators.h"
+#include "services/session/session_camera.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -80,7 +80,10 @@ private:
     // Runs one piece of work, then tells listeners what it changed.
     void _notifyAfter(const std::function<void()>& work);
 
+    // The sidecar's events (face_monitor_events.cpp).
     void _handleLine(const QString& line);
+    void _onError(const std::optional<QString>& msg);
+    // The sidecar's process (face_monitor_sidecar.cpp).
     void _spawn();
     void _onStarted(QProcess* process);
     void _onFailedToStart(QProcess* process);
@@ -91,11 +94,12 @@ private:
     void _onSidecarExit(QProcess* process);
     void _onReadyTimeout();
     void _onRetryTimeout();
-    void _clearSignals();
     void _killSidecar();
     void _killProcess(QProcess* process);
     void _cancelSubscriptions(QProcess* process);
     void _reportDropped(int dropped, const QString& stream);
+    // What the sidecar said no longer holds.
+    void _clearSignals();
     void _putPhoneDown();
 
     const Clock& _clock;

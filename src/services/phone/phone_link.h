@@ -2,7 +2,7 @@
 
 #include "services/phone/phone_state.h"
 #include "core/step_chain.h"
-#include "services/session/session_collaborators.h"
+#include "services/session/session_phone.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "data/certificate.h"
-#include "data/reserved_file.h"
-#include "services/session/session_collaborators.h"
+#include "services/session/clock_readings.h"
+#include "services/session/pending_writes.h"
+#include "services/session/session_absence.h"
+#include "services/session/session_camera.h"
+#include "services/session/session_companion.h"
 #include "services/session/session_end.h"
+#include "services/session/session_end_writer.h"
+#include "services/session/session_guard.h"
+#include "services/session/session_phone.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,10 +19,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -100,8 +105,8 @@ public:
     bool ticking() const { return _ticker.isActive(); }
     int phoneEvents() const { return _phoneEvents; }
     bool phoneJustSeen() const { return _phoneInHand; }
-    Duration awayTotal() const { return _awayTotal; }
-    const std::optional<QDateTime>& awaySince() const { return _awaySince; }
+    Duration awayTotal() const { return _absence.total(); }
+    const std::optional<QDateTime>& awaySince() const { return _absence.since(); }
     Duration pausedTotal() const { return _pausedTotal; }
     int unlocksUsed() const { return _unlocksUsed; }
     // The guard's passes left; both while it has no list.
@@ -113,7 +118,7 @@ public:
     // The certificate signed when this session ended, if it met the day's anchor.
     const std::optional<Certificate>& certificate() const { return _certificate; }
     // The store refused a write that is still waiting to be tried again.
-    bool cannotSave() const { return _cannotSave; }
+    bool cannotSave() const { return _writes.cannotSave(); }
 
     Duration left() const;
     Duration elapsed() const;
@@ -126,48 +131,28 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // One reading of both clocks.
-    struct ClockReading {
-        QDateTime wall;
-        qint64 sinceBootMs;
-    };
-    // A write that may be refused: true once done.
-    using PendingWrite = std::function<bool()>;
-    // The writes of an end, in the order they are made.
-    enum class EndStep { finishedCount, lastContext, longest, planBlock, activeBlock, row, studyLog, excuse, anchor,
-                         certificate };
-
-    QDateTime _startReading();
+    // The clocks and the tick (focus_session_clock.cpp).
     QDateTime _readClocks();
-    QDateTime _sessionNow() const;
     void _followWallClock(Duration change);
     void _startTicking();
     void _standStill(Duration gap);
+    int _focusLimit() const;
+    // The running row (focus_session_row.cpp).
     void _heartbeat();
     void _saveTimer();
+    // The statements of the running row, each throwing what the store refuses.
+    void _storeTimer();
+    void _storeWorkspace(const Workspace& workspace);
+    // The list as the row keeps it: allowed, kept, paths.
+    std::array<QString, 3> _listTexts(const Workspace& workspace) const;
+    const Workspace* _workspace() const;
+
     void _startCamera();
-    void _checkAbsence(const QDateTime& now);
-    void _clearAbsence();
     void _finishPause(const QDateTime& now);
     // The day whose minutes are banked: the session's own while it runs or is shown as done, else today.
     QDate _countedDay() const;
-    void _countBanked(const QDate& day);
+    int _countBanked(const QDate& day);
     SessionEnd _endNow(bool finished, const std::optional<QString>& excuse, const QDateTime& now);
-    std::vector<EndStep> _endSteps(const SessionEnd& end) const;
-    bool _writeEndStep(SessionEnd& end, EndStep step);
-    // Queues the steps of `end` not done yet and makes them; what is left is kept in the unsaved-end file.
-    void _finishEnd(std::shared_ptr<SessionEnd> end);
-    void _keepEnd(const SessionEnd& end);
-    void _reserveRoomForEnd();
-    bool _checkAnchor(SessionEnd& end);
-    // Runs `write` now, or keeps it for later behind what already waits; a
-    // refused write turns on the message and the retry timer.
-    void _write(PendingWrite write);
-    // One write of the running row: skipped while the store refuses, then made good by retrySaving.
-    void _writeRow(const std::function<void()>& statement);
-    bool _writeWaiting();
-    void _cannotSaveNow(const QString& why);
-    int _focusLimit() const;
     // The guard's count while it holds the list; afterwards the copy kept at stop.
     int _guardUnlocksUsed() const;
     void _publish(Duration left, const QString& resumeKey = QString());
@@ -179,7 +164,6 @@ private:
     SessionCamera* _camera;
     SessionPhone* _phone;
     SessionCompanion* _companion;
-    Journal* _journal;
     std::function<void(const QString&)> _notify;
 
     FocusPhase _phase = FocusPhase::setup;
@@ -200,18 +184,14 @@ private:
     QTimer _ticker;
     int _phoneEvents = 0;
     bool _phoneInHand = false;
-    Duration _awayTotal{0};
-    std::optional<QDateTime> _awayLastTick;
-    std::optional<QDateTime> _awaySince;
+    SessionAbsence _absence;
     int _unlocksUsed = 0;
     int _focusedMinutes = 0;
     int _pauseTicks = 0;
     // The boot clock at the previous tick.
     std::optional<qint64> _lastTickBootMs;
-    // The clocks as last read while a session runs; the wall clock is trusted
-    // only to place the session, and how far it moves against the boot clock
-    // is folded into the deadline.
-    std::optional<ClockReading> _reading;
+    // How far the wall clock moves against the boot clock is folded into the deadline.
+    ClockReadings _clocks;
     std::optional<QDateTime> _savedDeadline;
     // Wall-clock time that was not session time: pauses, sleep, downtime and
     // changes of the wall clock (negative when it was set back).
@@ -219,14 +199,7 @@ private:
     int _heartbeatTicks = 0;
     int _bankedMinutes = 0;
     std::optional<QDate> _bankedDay;
-    std::optional<QDateTime> _watchFrom;
     std::optional<Certificate> _certificate;
-    bool _cannotSave = false;
-    // The running row's clock and list were refused: written in full once the store takes writes again.
-    bool _rowBehind = false;
-    std::deque<PendingWrite> _waiting;
-    QTimer _retry;
-    std::optional<ReservedFile> _unsavedEnd;
-    // The unsaved-end file holds the end being written: it follows each step.
-    bool _endKept = false;
+    PendingWrites _writes;
+    SessionEndWriter _ends;
 };

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "services/monitor/window_tracker.h"
-#include "services/session/session_collaborators.h"
+#include "services/session/session_guard.h"
 #include "services/workspace/work_item.h"
 #include "services/workspace/workspace.h"
 
