@@ -43,10 +43,21 @@ if [[ -f "$cache/$stamp_name" ]]; then
   exit 0
 fi
 
-started=$SECONDS
+# One build per digest at a time: a second one waits and then takes the
+# first one's result. Holding the lock, whatever work folder of this digest is
+# left is a killed build's, and goes.
 mkdir -p "$cache_root"
-work="$(mktemp -d "$cache_root/.qt-mingw-$digest.XXXXXX")"
+exec 9>"$cache_root/.qt-mingw-$digest.lock"
+flock 9
+if [[ -f "$cache/$stamp_name" ]]; then
+  echo "$cache"
+  exit 0
+fi
+rm -rf "$cache_root/.qt-mingw-$digest.build-"*
+started=$SECONDS
+work="$(mktemp -d "$cache_root/.qt-mingw-$digest.build-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
 prefix="$work/install"
 log() { echo "==> $*" >&2; }
 
@@ -147,10 +158,8 @@ build_module qtmultimedia "$(src_of qt6-multimedia)" \
   -DWMF_PROPSYS_LIBRARY="$mingw_lib/libpropsys.a"
 
 printf '%s\n' "${sources[@]}" >"$prefix/$stamp_name"
-if ! mv -T "$prefix" "$cache" 2>/dev/null; then
-  # Another build of the same inputs got there first; its result is as good.
-  [[ -f "$cache/$stamp_name" ]] || { echo "error: could not move the Qt build to $cache" >&2; exit 1; }
-fi
+rm -rf "$cache"
+mv -T "$prefix" "$cache"
 minutes="$(( (SECONDS - started) / 60 )).$(( (SECONDS - started) % 60 * 10 / 60 ))"
 log "Qt for Windows built in $minutes min with $jobs jobs: $cache"
 echo "$cache"
