@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are missing.
+# Installs the Debian packages listed in scripts/packages.txt (or in the list
+# file given) that are missing.
 # Idempotent: prints what it installs and does nothing when all are present.
+# Usage: scripts/ensure_packages.sh [list file]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+list="${1:-$here/packages.txt}"
 missing=()
 while read -r pkg; do
   [[ -z "$pkg" || "$pkg" == \#* ]] && continue
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi
-done < "$here/packages.txt"
+done < "$list"
 # Node.js may come from elsewhere than Debian (its npm then conflicts with
-# Debian's), so it is asked for by command, not by package.
-if ! command -v npm >/dev/null; then
+# Debian's), so it is asked for by command, not by package; only the
+# project's own list needs it.
+if (($# == 0)) && ! command -v npm >/dev/null; then
   missing+=(nodejs npm)
 fi
 if ((${#missing[@]} == 0)); then
