@@ -13,7 +13,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/test_run.h"
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/reserved_file.h"
 #include "data/stopped_from_outside.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_values.h"
+#include "features/app_values.h"
 #include "app/shell_dialogs.h"
 
 #include <QObject>

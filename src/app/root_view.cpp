@@ -1,6 +1,6 @@
 #include "app/root_view.h"
 
-#include "app/app_values.h"
+#include "features/app_values.h"
 #include "app/companion_window.h"
 #include "app/splash_screen.h"
 #include "features/widgets/reading_order.h"

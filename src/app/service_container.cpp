@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "core/test_run.h"
 #include "data/journal.h"
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 #include "data/settings.h"
 #include "data/store.h"
 #include "services/browser/extension_link.h"

@@ -1,7 +1,7 @@
 #include "app/splash_screen.h"
 
 #include "app/splash_timeline.h"
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/agent/agent_view.h"
 
 #include <QEasingCurve>

@@ -1,9 +1,9 @@
 #include "features/companion/companion_screen.h"
 
-#include "app/service_container.h"
-#include "core/theme/tabular_figures.h"
+#include "features/screen_services.h"
+#include "features/theme/tabular_figures.h"
 #include "data/settings.h"
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/companion/anchor.h"
 #include "features/companion/companion_colors.h"

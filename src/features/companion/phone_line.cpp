@@ -1,6 +1,6 @@
 #include "features/companion/phone_line.h"
 
-#include "core/theme/tabular_figures.h"
+#include "features/theme/tabular_figures.h"
 #include "features/companion/companion_colors.h"
 #include "services/phone/phone_link.h"
 

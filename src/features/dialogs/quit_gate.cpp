@@ -1,6 +1,6 @@
 #include "features/dialogs/quit_gate.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/agent/agent_view.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/objective_checklist.h"

@@ -1,6 +1,6 @@
 #include "features/dialogs/session_dialog.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/dialogs/action_bar.h"
 #include "features/widgets/elided_label.h"
 

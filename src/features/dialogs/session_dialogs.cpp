@@ -1,6 +1,6 @@
 #include "features/dialogs/session_dialogs.h"
 
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 #include "features/dialogs/argue_dialog.h"
 #include "features/dialogs/dialog_answer.h"
 #include "features/dialogs/finish_line_check_in.h"

@@ -1,7 +1,7 @@
 #include "features/dialogs/unlock_dialog.h"
 
-#include "core/theme/app_theme.h"
-#include "features/agent/agent_mood.h"
+#include "features/theme/app_theme.h"
+#include "services/nubbo/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/dialogs/action_bar.h"
 #include "features/widgets/reason_field.h"

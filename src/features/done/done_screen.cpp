@@ -1,10 +1,10 @@
 #include "features/done/done_screen.h"
 
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/settings.h"
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/dialogs/session_dialogs.h"
 #include "features/done/certificate_card.h"

@@ -1,8 +1,8 @@
 #include "features/ready/ready_screen.h"
 
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
-#include "features/agent/agent_mood.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
+#include "services/nubbo/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/dialogs/session_dialogs.h"
 #include "features/widgets/byline.h"

@@ -1,8 +1,8 @@
 #include "features/schedule/day_schedule_screen.h"
 
-#include "app/app_values.h"
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
+#include "features/app_values.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/settings.h"
 #include "features/schedule/block_composer.h"

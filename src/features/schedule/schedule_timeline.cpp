@@ -1,6 +1,6 @@
 #include "features/schedule/schedule_timeline.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/schedule/block_mime.h"
 #include "features/schedule/placed_card.h"
 #include "features/schedule/schedule_board.h"

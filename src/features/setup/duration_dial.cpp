@@ -1,6 +1,6 @@
 #include "features/setup/duration_dial.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/agent/agent_view.h"
 #include "features/setup/duration_dial_accessible.h"
 

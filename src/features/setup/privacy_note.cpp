@@ -1,6 +1,6 @@
 #include "features/setup/privacy_note.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/agent/agent_view.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/start/start_screen.h"
 
-#include "app/app_values.h"
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
-#include "features/agent/agent_mood.h"
+#include "features/app_values.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
+#include "services/nubbo/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/start/feedback_link.h"
 #include "features/widgets/byline.h"

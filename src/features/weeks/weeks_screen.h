@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen_context.h"
+#include "features/screen_context.h"
 #include "data/weeks_summary.h"
 
 #include <QUrl>
