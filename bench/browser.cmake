@@ -1,2 +1,2 @@
 # The add-on link: handling a large tab list, and memory while an oversized frame is dropped.
-quorvel_bench(bench_browser SOURCES browser_bench.cpp LIBS quorvel_browser)
+quorvel_bench(bench_browser SOURCES browser_bench.cpp LIBS area_browser)

@@ -2,7 +2,6 @@
 // move: the hover check against the plan and the repaint must stay well
 // inside one frame on a full day.
 #include "core/clock.h"
-#include "core/theme/app_theme.h"
 #include "data/day_plan.h"
 #include "data/settings.h"
 #include "data/store.h"
@@ -10,6 +9,7 @@
 #include "features/schedule/schedule_board.h"
 #include "features/schedule/schedule_timeline.h"
 #include "features/schedule/timeline_geometry.h"
+#include "features/theme/app_theme.h"
 
 #include "support/temp_folder.h"
 

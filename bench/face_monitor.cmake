@@ -1,1 +1,1 @@
-quorvel_bench(bench_face_monitor SOURCES face_monitor_bench.cpp LIBS quorvel_face_monitor)
+quorvel_bench(bench_face_monitor SOURCES face_monitor_bench.cpp LIBS area_face_monitor)

@@ -1,1 +1,1 @@
-quorvel_bench(bench_journal SOURCES journal_bench.cpp LIBS quorvel_data)
+quorvel_bench(bench_journal SOURCES journal_bench.cpp LIBS area_data)

@@ -4,7 +4,7 @@ add_executable(bench_locked_program locked_program.cpp process_figures.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp ${PROJECT_SOURCE_DIR}/tests/support/process_state.cpp
   ${PROJECT_SOURCE_DIR}/tests/window_tracker/x_session.cpp)
 target_include_directories(bench_locked_program PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(bench_locked_program PRIVATE quorvel_ui quorvel_browser quorvel_window_tracker Qt6::Network Qt6::WebSockets quorvel_warnings)
+target_link_libraries(bench_locked_program PRIVATE quorvel_ui area_browser area_window_tracker Qt6::Network Qt6::WebSockets quorvel_warnings)
 target_compile_definitions(bench_locked_program PRIVATE QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>"
   QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
   QUORVEL_WINDOW_HELPER="$<TARGET_FILE:window_tracker_helper>")

@@ -1,1 +1,1 @@
-quorvel_bench(bench_nubbo SOURCES nubbo_bench.cpp LIBS quorvel_agent)
+quorvel_bench(bench_nubbo SOURCES nubbo_bench.cpp LIBS area_nubbo)

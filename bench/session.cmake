@@ -1,1 +1,1 @@
-quorvel_bench(bench_session SOURCES session_bench.cpp LIBS quorvel_session)
+quorvel_bench(bench_session SOURCES session_bench.cpp LIBS area_session)

@@ -1,8 +1,8 @@
 // Dragging the length dial: every pointer move picks a value and repaints the
 // strip with Nubbo on it. One move and its repaint must stay well under 2 ms of
 // CPU, so the drag keeps up with the pointer.
-#include "core/theme/app_theme.h"
 #include "features/setup/duration_dial.h"
+#include "features/theme/app_theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,1 +1,1 @@
-quorvel_bench(bench_workspace SOURCES workspace_bench.cpp LIBS quorvel_workspace)
+quorvel_bench(bench_workspace SOURCES workspace_bench.cpp LIBS area_workspace)

@@ -1,4 +1,5 @@
-# Shared build habits: warnings, sanitizers, and the two helpers every folder uses.
+# Shared build habits: warnings, sanitizers, the layers' include roots, and the
+# two helpers every folder uses.
 
 add_library(quorvel_warnings INTERFACE)
 target_compile_options(quorvel_warnings INTERFACE
@@ -10,21 +11,56 @@ if(QUORVEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# quorvel_library(NAME SOURCES ... [LIBS ...])
-# One static library per area, so a test links only the area it exercises.
+# The layers, lowest first: a layer includes its own headers and those of the
+# layers before it, never one after it. app/ (the shell) sits above them all.
+set(QUORVEL_LAYERS core data services features)
+
+# One include root per layer, <build>/include/<layer>/, holding links to that
+# layer's folder and to the folders below it: an area compiled against its
+# layer's root cannot even find a header of a layer above, so an include that
+# points up fails to compile. The shell's root is src/ itself. Where links
+# cannot be made (Windows without the right to make them), every root is src/
+# and only scripts/check_layers.py keeps the arrows pointing down.
+function(_quorvel_layer_roots)
+  set(below "")
+  foreach(layer ${QUORVEL_LAYERS})
+    list(APPEND below ${layer})
+    set(root ${PROJECT_BINARY_DIR}/include/${layer})
+    file(MAKE_DIRECTORY ${root})
+    foreach(folder ${below})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} RESULT failed SYMBOLIC)
+      if(failed)
+        message(STATUS "Include roots: no symbolic links here (${failed}); every layer sees all of src/")
+        foreach(each ${QUORVEL_LAYERS} app)
+          set(QUORVEL_ROOT_${each} ${PROJECT_SOURCE_DIR}/src PARENT_SCOPE)
+        endforeach()
+        return()
+      endif()
+    endforeach()
+    set(QUORVEL_ROOT_${layer} ${root} PARENT_SCOPE)
+  endforeach()
+  set(QUORVEL_ROOT_app ${PROJECT_SOURCE_DIR}/src PARENT_SCOPE)
+endfunction()
+_quorvel_layer_roots()
+
+# quorvel_library(NAME LAYER layer SOURCES ... [LIBS ...])
+# One static library per area, so a test links only the area it exercises. It
+# sees its layer's include root; the areas below the features layer together
+# are quorvel_core, everything without widgets.
 function(quorvel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT ARG_SOURCES)
-    # An area whose units are not written yet still links, as an empty interface.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
-  else()
-    add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE quorvel_warnings)
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;LIBS" ${ARGN})
+  if(NOT DEFINED QUORVEL_ROOT_${ARG_LAYER})
+    message(FATAL_ERROR "${name}: LAYER must be one of ${QUORVEL_LAYERS} app, not '${ARG_LAYER}'")
   endif()
-  set_property(GLOBAL APPEND PROPERTY QUORVEL_CORE_AREAS ${name})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "${name}: no sources")
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${QUORVEL_ROOT_${ARG_LAYER}} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE quorvel_warnings)
+  if(ARG_LAYER MATCHES "^(core|data|services)$")
+    set_property(GLOBAL APPEND PROPERTY QUORVEL_CORE_AREAS ${name})
+  endif()
 endfunction()
 
 # What tests still share although every desktop test has a desktop of its own,

@@ -8,8 +8,8 @@
 #include "app/window_activation.h"
 #include "core/log.h"
 #include "data/store.h"
-#include "features/agent/agent_mood.h"
 #include "services/browser/extension_link.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
@@ -56,7 +56,9 @@ QuorvelApp::QuorvelApp(ServiceContainer& services, MainWindow& window, NativeHos
     RootActions actions{
         .onObjectives = [this] { _showSessionControl(true); },
         .onPause = [this] { _showSessionControl(false); },
+        .onBackToWork = [this] { _services.companionWindow().resume(); },
         .onClose = [this] { _closeWindow(false); },
+        .onOpen = [this] { _services.companionWindow().suspend(); },
     };
     // The splash is the window's first frame, before any service exists.
     _root = new RootView(ScreenContext{_services, _values}, std::move(actions), _services.clock(), &_window);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_values.h"
 #include "app/shell_dialogs.h"
+#include "features/app_values.h"
 
 #include <QObject>
 #include <QPointer>

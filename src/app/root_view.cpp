@@ -1,8 +1,8 @@
 #include "app/root_view.h"
 
-#include "app/app_values.h"
 #include "app/companion_window.h"
 #include "app/splash_screen.h"
+#include "features/app_values.h"
 #include "features/widgets/reading_order.h"
 #include "services/session/focus_session.h"
 

@@ -1,12 +1,11 @@
 #include "app/screens.h"
 
 #include "app/screen_outside.h"
-#include "app/companion_window.h"
-#include "app/service_container.h"
 #include "features/companion/companion_screen.h"
 #include "features/done/done_screen.h"
 #include "features/ready/ready_screen.h"
 #include "features/schedule/day_schedule_screen.h"
+#include "features/screen_services.h"
 #include "features/session/session_screen.h"
 #include "features/setup/setup_screen.h"
 #include "features/start/start_screen.h"
@@ -24,12 +23,12 @@ QWidget* makeScreen(ScreenId id, const ScreenContext& context, const RootActions
             context,
             {.onObjectives = actions.onObjectives,
              .onPause = actions.onPause,
-             .onBackToWork = [&window = context.services.companionWindow()] { window.resume(); }},
+             .onBackToWork = actions.onBackToWork},
             parent);
     case ScreenId::companion:
         return new CompanionScreen(
             context,
-            {.onClose = actions.onClose, .onOpen = [&window = context.services.companionWindow()] { window.suspend(); }},
+            {.onClose = actions.onClose, .onOpen = actions.onOpen},
             parent);
     case ScreenId::done: return new DoneScreen(context, parent);
     case ScreenId::weeks: return new WeeksScreen(context, weeksScreenOutside(), parent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen_context.h"
+#include "features/screen_context.h"
 
 #include <functional>
 
@@ -11,11 +11,14 @@ class QWidget;
 enum class ScreenId { start, setup, daySchedule, ready, session, companion, done, weeks };
 
 // What the root hands to the screens that act on the window: the session
-// screen's finish-line and pause controls, the companion card's close button.
+// screen's finish-line, pause and back-to-work controls, the companion card's
+// close and open buttons.
 struct RootActions {
     std::function<void()> onObjectives;
     std::function<void()> onPause;
+    std::function<void()> onBackToWork;
     std::function<void()> onClose;
+    std::function<void()> onOpen;
 };
 
 // Builds a screen; the root owns it through `parent`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/screen_services.h"
 #include "services/workspace/workspace_guard.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ class Store;
 // The program's long-lived services: each a single instance, built the first
 // time it is read, from the services it reads in turn. The store and the
 // journal cannot build themselves: start-up hands them in as overrides.
-class ServiceContainer {
+class ServiceContainer : public ScreenServices {
 public:
     // Fixed ports are parameters so tests can run side by side.
     struct Options {
@@ -38,7 +39,7 @@ public:
     };
 
     explicit ServiceContainer(const Clock& clock, Options options);
-    ~ServiceContainer();
+    ~ServiceContainer() override;
     ServiceContainer(const ServiceContainer&) = delete;
     ServiceContainer& operator=(const ServiceContainer&) = delete;
 
@@ -47,23 +48,23 @@ public:
     // The program's one window, which the companion window reshapes.
     void setMainWindow(QWidget& window);
 
-    const Clock& clock() const { return _clock; }
+    const Clock& clock() const override { return _clock; }
     // Throw std::logic_error when start-up gave no override.
-    Store& store();
-    Journal& journal();
-    Settings& settings();
+    Store& store() override;
+    Journal& journal() override;
+    Settings& settings() override;
     // Read once: nothing in the program changes the theme while it runs.
     bool darkMode();
     // The pairing code is made once, at the first start, and kept in settings.
-    ExtensionLink& extensionLink();
-    WorkspaceGuard& workspaceGuard();
-    FaceMonitorService& camera();
+    ExtensionLink& extensionLink() override;
+    WorkspaceGuard& workspaceGuard() override;
+    FaceMonitorService& camera() override;
     // Publishes nothing in a test run: it is built without a transport then.
-    PhoneLink& phoneLink();
+    PhoneLink& phoneLink() override;
     // Without a main window its transitions fail with a log line.
     CompanionWindow& companionWindow();
-    FocusSession& focusSession();
-    AgentMemory& agentMemory();
+    FocusSession& focusSession() override;
+    AgentMemory& agentMemory() override;
     NubboVoice& nubboVoice();
     // Also starts forwarding Nubbo's mood to the phone link.
     NubboDirector& nubboDirector();

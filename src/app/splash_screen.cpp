@@ -1,8 +1,8 @@
 #include "app/splash_screen.h"
 
 #include "app/splash_timeline.h"
-#include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+#include "features/theme/app_theme.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/service_container.h"
-#include "core/theme/app_theme.h"
 #include "data/day_plan.h"
 #include "data/settings.h"
 #include "features/schedule/block_mime.h"
 #include "features/schedule/day_schedule_screen.h"
 #include "features/schedule/schedule_board.h"
 #include "features/schedule/timeline_geometry.h"
+#include "features/theme/app_theme.h"
 
 #include "support/screen_world.h"
 

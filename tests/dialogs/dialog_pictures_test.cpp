@@ -1,12 +1,12 @@
 // Every dialog rendered in both themes into the build folder, for people to
 // look at; the test fails only when a dialog is wider than its own width.
-#include "core/theme/app_theme.h"
 #include "features/dialogs/argue_dialog.h"
 #include "features/dialogs/finish_line_check_in.h"
 #include "features/dialogs/finish_line_dialog.h"
 #include "features/dialogs/pause_reason_dialog.h"
 #include "features/dialogs/quit_gate.h"
 #include "features/dialogs/unlock_dialog.h"
+#include "features/theme/app_theme.h"
 
 #include <QApplication>
 #include <QDir>

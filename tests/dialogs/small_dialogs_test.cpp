@@ -1,9 +1,9 @@
 // The finish line, the finish-line check-in and the argue dialog.
 #include "dialog_host.h"
-#include "features/agent/agent_mood.h"
 #include "features/dialogs/session_dialogs.h"
 #include "features/widgets/elided_label.h"
 #include "guard/guard_fixture.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/workspace/distractions.h"
 #include "support/event_loop.h"
 

@@ -1,12 +1,12 @@
 // The unlock question on a real desktop: a real guard watching real windows
 // under a window manager asks about a real foreign program, nobody answers,
 // and the program's window is kept down.
-#include "core/theme/app_theme.h"
-#include "features/agent/agent_mood.h"
 #include "features/dialogs/session_dialogs.h"
 #include "features/dialogs/unlock_dialog.h"
+#include "features/theme/app_theme.h"
 #include "services/browser/extension_link.h"
 #include "services/monitor/window_tracker.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/workspace/workspace_guard.h"
 #include "support/event_loop.h"
 

@@ -1,10 +1,10 @@
 // The unlock question on its own, and answering a real guard.
 #include "dialog_host.h"
-#include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/dialogs/session_dialogs.h"
 #include "features/dialogs/unlock_dialog.h"
 #include "guard/guard_fixture.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/workspace/distractions.h"
 #include "support/event_loop.h"
 

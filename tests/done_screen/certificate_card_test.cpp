@@ -1,7 +1,7 @@
 #include "features/done/certificate_card.h"
 
 #include "core/clock.h"
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include "support/screenshot_compare.h"
 

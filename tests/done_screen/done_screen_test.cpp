@@ -1,8 +1,8 @@
 #include "done_world.h"
 
-#include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/done/certificate_card.h"
+#include "services/nubbo/agent_mood.h"
 
 #include "support/event_loop.h"
 #include "support/screenshot_compare.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/app_values.h"
-#include "app/screen_context.h"
 #include "app/service_container.h"
 #include "core/clock.h"
-#include "core/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/store.h"
+#include "features/app_values.h"
 #include "features/done/done_screen.h"
+#include "features/screen_context.h"
+#include "features/theme/app_theme.h"
 #include "services/session/focus_session.h"
 
 #include "support/temp_folder.h"

@@ -1,11 +1,11 @@
 // The ready screen on a real desktop: the real guard under a window manager
 // gathering real windows, and a real add-on client reporting tabs.
-#include "app/app_values.h"
 #include "app/service_container.h"
 #include "browser/link_peers.h"
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/store.h"
+#include "features/app_values.h"
 #include "features/ready/ready_screen.h"
 #include "features/widgets/work_item_list.h"
 #include "features/widgets/work_item_tile.h"

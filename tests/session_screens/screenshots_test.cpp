@@ -1,6 +1,6 @@
 // Each screen at its real size, compared with the reference pictures under
 // docs/screens/ that people look at in review.
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/companion/companion_screen.h"
 #include "features/ready/ready_screen.h"
 #include "features/session/session_screen.h"

@@ -1,7 +1,7 @@
 #include "features/agent/agent_view.h"
 #include "features/setup/duration_dial.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "support/event_loop.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include "features/setup/setup_screen.h"
 
-#include "core/theme/app_theme.h"
 #include "data/settings.h"
+#include "features/theme/app_theme.h"
 #include "support/screen_world.h"
 #include "support/screenshot_compare.h"
 

@@ -5,11 +5,11 @@
 // bridge reads too.
 #include "shell/shell_fixture.h"
 
-#include "app/app_values.h"
 #include "app/companion_window.h"
 #include "app/root_view.h"
 #include "data/day_plan.h"
 #include "data/settings.h"
+#include "features/app_values.h"
 #include "features/schedule/placed_card.h"
 
 #include "support/event_loop.h"

@@ -4,10 +4,10 @@
 // guard finds on the desktop.
 #include "shell/shell_fixture.h"
 
-#include "app/app_values.h"
 #include "app/companion_window.h"
 #include "app/root_view.h"
 #include "data/settings.h"
+#include "features/app_values.h"
 #include "features/setup/duration_dial.h"
 #include "features/setup/setup_screen.h"
 

@@ -2,10 +2,10 @@
 // dialogs that keep each other out, and what closing the window means.
 #include "shell/shell_fixture.h"
 
-#include "app/app_values.h"
 #include "app/companion_window.h"
 #include "app/root_view.h"
 #include "app/splash_screen.h"
+#include "features/app_values.h"
 #include "support/log_capture.h"
 
 #include <QKeyEvent>

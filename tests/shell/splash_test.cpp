@@ -1,8 +1,8 @@
 // The splash on a driver the test moves by hand: no test waits for its timers.
 #include "app/splash_screen.h"
 #include "app/splash_timeline.h"
-#include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+#include "features/theme/app_theme.h"
 
 #include "support/event_loop.h"
 #include "support/screenshot_compare.h"

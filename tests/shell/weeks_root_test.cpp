@@ -2,9 +2,9 @@
 // the very screen the user left, and never over a session.
 #include "shell/shell_fixture.h"
 
-#include "app/app_values.h"
 #include "app/companion_window.h"
 #include "app/root_view.h"
+#include "features/app_values.h"
 
 #include <QLineEdit>
 #include <QPushButton>

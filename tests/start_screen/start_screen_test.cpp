@@ -1,7 +1,7 @@
 #include "features/start/start_screen.h"
 
-#include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+#include "features/theme/app_theme.h"
 #include "support/find_child.h"
 #include "support/screen_world.h"
 #include "support/screenshot_compare.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/app_values.h"
-#include "app/screen_context.h"
 #include "app/service_container.h"
 #include "core/clock.h"
 #include "data/journal.h"
 #include "data/store.h"
+#include "features/app_values.h"
+#include "features/screen_context.h"
 
 #include "support/temp_folder.h"
 

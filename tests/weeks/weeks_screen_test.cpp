@@ -2,10 +2,10 @@
 // without any history. ctest runs this file with TZ=Europe/Berlin.
 #include "forty_days.h"
 
-#include "app/app_values.h"
-#include "core/theme/app_theme.h"
 #include "data/sessions_csv.h"
 #include "features/agent/agent_view.h"
+#include "features/app_values.h"
+#include "features/theme/app_theme.h"
 #include "features/weeks/day_bars_chart.h"
 #include "features/weeks/sparkline.h"
 #include "features/weeks/weeks_screen.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 
 #include <QSizeF>
 

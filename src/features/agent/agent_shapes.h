@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 
 #include <QColor>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "features/companion/captioned_bar.h"
 
-#include "core/theme/tabular_figures.h"
 #include "features/companion/companion_colors.h"
+#include "features/theme/tabular_figures.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/thin_bar.h"
 

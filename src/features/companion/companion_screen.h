@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screen_context.h"
 #include "features/companion/companion_card_painter.h"
+#include "features/screen_context.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "features/companion/phone_line.h"
 
-#include "core/theme/tabular_figures.h"
 #include "features/companion/companion_colors.h"
+#include "features/theme/tabular_figures.h"
 #include "services/phone/phone_link.h"
 
 namespace cc = companion_colors;

@@ -1,6 +1,6 @@
 #include "features/dialogs/pause_reason_dialog.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "features/dialogs/quit_gate.h"
 
-#include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/objective_checklist.h"
 #include "features/widgets/reason_field.h"

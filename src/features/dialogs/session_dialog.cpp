@@ -1,7 +1,7 @@
 #include "features/dialogs/session_dialog.h"
 
-#include "core/theme/app_theme.h"
 #include "features/dialogs/action_bar.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,5 @@
 #include "features/dialogs/session_dialogs.h"
 
-#include "features/agent/agent_mood.h"
 #include "features/dialogs/argue_dialog.h"
 #include "features/dialogs/dialog_answer.h"
 #include "features/dialogs/finish_line_check_in.h"
@@ -8,6 +7,7 @@
 #include "features/dialogs/pause_reason_dialog.h"
 #include "features/dialogs/quit_gate.h"
 #include "features/dialogs/unlock_dialog.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "features/done/done_line.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

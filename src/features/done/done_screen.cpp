@@ -1,19 +1,19 @@
 #include "features/done/done_screen.h"
 
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/settings.h"
-#include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/dialogs/session_dialogs.h"
 #include "features/done/certificate_card.h"
 #include "features/done/certificate_png.h"
 #include "features/done/done_icons.h"
 #include "features/done/done_line.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/short_notice.h"
 #include "services/external_links.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 
 #include <QFileInfo>

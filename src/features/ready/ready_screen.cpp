@@ -1,10 +1,9 @@
 #include "features/ready/ready_screen.h"
 
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
-#include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
 #include "features/dialogs/session_dialogs.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/keyed_name.h"
@@ -12,6 +11,7 @@
 #include "features/widgets/phone_key_card.h"
 #include "features/widgets/reading_order.h"
 #include "features/widgets/work_item_list.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen_context.h"
+#include "features/screen_context.h"
 #include "features/widgets/keyed_rows.h"
 #include "services/workspace/work_item.h"
 

@@ -1,8 +1,8 @@
 #include "features/schedule/block_composer.h"
 
-#include "core/theme/app_theme.h"
 #include "data/day_plan.h"
 #include "features/schedule/schedule_icons.h"
+#include "features/theme/app_theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "features/schedule/block_grip.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

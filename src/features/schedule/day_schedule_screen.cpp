@@ -1,10 +1,8 @@
 #include "features/schedule/day_schedule_screen.h"
 
-#include "app/app_values.h"
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/settings.h"
+#include "features/app_values.h"
 #include "features/schedule/block_composer.h"
 #include "features/schedule/placed_card.h"
 #include "features/schedule/schedule_board.h"
@@ -15,6 +13,8 @@
 #include "features/schedule/start_block_dialog.h"
 #include "features/schedule/timeline_geometry.h"
 #include "features/schedule/tray_chip.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/reading_order.h"
 
 #include <QFrame>

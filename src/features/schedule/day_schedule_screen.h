@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screen_context.h"
 #include "data/day_plan.h"
+#include "features/screen_context.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "features/schedule/schedule_footer.h"
 
-#include "core/theme/app_theme.h"
 #include "features/schedule/schedule_icons.h"
+#include "features/theme/app_theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "features/schedule/schedule_timeline.h"
 
-#include "core/theme/app_theme.h"
 #include "features/schedule/block_mime.h"
 #include "features/schedule/placed_card.h"
 #include "features/schedule/schedule_board.h"
 #include "features/schedule/timeline_geometry.h"
+#include "features/theme/app_theme.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

@@ -1,10 +1,10 @@
 #include "features/schedule/schedule_tray.h"
 
-#include "core/theme/app_theme.h"
 #include "features/schedule/block_mime.h"
 #include "features/schedule/flow_layout.h"
 #include "features/schedule/schedule_board.h"
 #include "features/schedule/tray_chip.h"
+#include "features/theme/app_theme.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "features/schedule/start_block_dialog.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "features/schedule/timeline_painter.h"
 
-#include "core/theme/app_theme.h"
 #include "features/schedule/schedule_icons.h"
 #include "features/schedule/timeline_geometry.h"
+#include "features/theme/app_theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "features/schedule/tray_chip.h"
 
-#include "core/theme/app_theme.h"
 #include "features/schedule/schedule_icons.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/keyed_name.h"
 
 #include <QHBoxLayout>

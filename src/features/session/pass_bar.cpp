@@ -1,6 +1,6 @@
 #include "features/session/pass_bar.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/clock_text.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/thin_bar.h"

@@ -1,6 +1,6 @@
 #include "features/session/session_stat.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
 
 #include <QGridLayout>

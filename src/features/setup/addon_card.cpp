@@ -1,7 +1,7 @@
 #include "features/setup/addon_card.h"
 
-#include "core/theme/app_theme.h"
-#include "core/theme/tabular_figures.h"
+#include "features/theme/app_theme.h"
+#include "features/theme/tabular_figures.h"
 #include "features/widgets/line_icon.h"
 #include "services/browser/extension_link.h"
 

@@ -1,8 +1,8 @@
 #include "features/setup/anchor_card.h"
 
-#include "core/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/settings.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/line_icon.h"
 #include "services/session/focus_session.h"
 

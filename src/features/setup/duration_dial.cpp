@@ -1,8 +1,8 @@
 #include "features/setup/duration_dial.h"
 
-#include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
 #include "features/setup/duration_dial_accessible.h"
+#include "features/theme/app_theme.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "features/setup/privacy_note.h"
 
-#include "core/theme/app_theme.h"
 #include "features/agent/agent_view.h"
+#include "features/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

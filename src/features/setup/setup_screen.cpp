@@ -1,19 +1,19 @@
 #include "features/setup/setup_screen.h"
 
-#include "app/app_values.h"
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
 #include "data/settings.h"
-#include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
+#include "features/app_values.h"
+#include "features/screen_services.h"
 #include "features/setup/anchor_card.h"
 #include "features/setup/camera_card.h"
 #include "features/setup/duration_dial.h"
 #include "features/setup/privacy_note.h"
 #include "features/setup/step_dots.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/one_line_field.h"
 #include "services/monitor/window_tracker.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen_context.h"
+#include "features/screen_context.h"
 #include "features/setup/addon_card.h"
 #include "services/monitor/window_tracker_gnome.h"
 

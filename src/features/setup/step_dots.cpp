@@ -1,6 +1,6 @@
 #include "features/setup/step_dots.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "features/start/feedback_link.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QPainter>
 

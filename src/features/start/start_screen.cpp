@@ -1,14 +1,14 @@
 #include "features/start/start_screen.h"
 
-#include "app/app_values.h"
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
-#include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
+#include "features/app_values.h"
+#include "features/screen_services.h"
 #include "features/start/feedback_link.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/title_with_subtitle.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen_context.h"
+#include "features/screen_context.h"
 #include "features/update/update_button.h"
 
 #include <QUrl>

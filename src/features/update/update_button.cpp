@@ -1,6 +1,6 @@
 #include "features/update/update_button.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/line_icon.h"
 
 #include <QLabel>

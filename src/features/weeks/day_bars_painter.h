@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/theme/app_theme.h"
 #include "data/history_totals.h"
+#include "features/theme/app_theme.h"
 
 #include <QDate>
 #include <QPainter>

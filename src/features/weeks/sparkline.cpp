@@ -1,6 +1,6 @@
 #include "features/weeks/sparkline.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QPainterPath>
 

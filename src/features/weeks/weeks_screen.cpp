@@ -1,19 +1,19 @@
 #include "features/weeks/weeks_screen.h"
 
-#include "app/app_values.h"
-#include "app/service_container.h"
-#include "core/theme/app_theme.h"
 #include "data/journal.h"
 #include "data/sessions_csv.h"
 #include "data/settings.h"
-#include "features/agent/agent_mood.h"
 #include "features/agent/agent_view.h"
+#include "features/app_values.h"
+#include "features/screen_services.h"
+#include "features/theme/app_theme.h"
 #include "features/weeks/day_bars_chart.h"
 #include "features/weeks/sparkline.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/short_notice.h"
 #include "features/widgets/thin_bar.h"
+#include "services/nubbo/agent_mood.h"
 
 #include <QDir>
 #include <QFileDialog>

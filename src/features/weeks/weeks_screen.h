@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screen_context.h"
 #include "data/weeks_summary.h"
+#include "features/screen_context.h"
 
 #include <QUrl>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "features/widgets/byline.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 Byline::Byline(QWidget* parent) : QLabel(QStringLiteral("Quorvel · made by Tamblin"), parent)
 {

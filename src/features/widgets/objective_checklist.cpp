@@ -1,6 +1,6 @@
 #include "features/widgets/objective_checklist.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "features/widgets/phone_key_card.h"
 
 #include "build_settings.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/tabular_figures.h"
+#include "features/theme/app_theme.h"
+#include "features/theme/tabular_figures.h"
 #include "features/widgets/line_icon.h"
 #include "services/external_links.h"
 #include "services/phone/phone_link.h"

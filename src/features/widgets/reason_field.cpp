@@ -1,6 +1,6 @@
 #include "features/widgets/reason_field.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "services/session/quit_rules.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,6 @@
 #include "features/widgets/toggle_switch.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "features/widgets/work_item_tile.h"
 
-#include "core/theme/app_theme.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/keyed_name.h"
 #include "features/widgets/line_icon.h"

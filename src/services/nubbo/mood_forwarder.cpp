@@ -1,6 +1,6 @@
 #include "services/nubbo/mood_forwarder.h"
 
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 
 MoodForwarder::MoodForwarder(FocusSession& session, AgentMemory& memory, SetMood setMood)

@@ -1,4 +1,4 @@
-#include "core/theme/tabular_figures.h"
+#include "features/theme/tabular_figures.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "features/agent/agent_mood.h"
+#include "services/nubbo/agent_mood.h"
 
 #include "data/settings.h"
 #include "services/session/focus_session.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 class AppValues;
-class ServiceContainer;
+class ScreenServices;
 
 // What every screen is built with: the long-lived services and the values
 // the interface shares. Screens never write the store themselves.
 struct ScreenContext {
-    ServiceContainer& services;
+    ScreenServices& services;
     AppValues& values;
 };

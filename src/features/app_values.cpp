@@ -1,4 +1,4 @@
-#include "app/app_values.h"
+#include "features/app_values.h"
 
 void AppValues::setStartMode(std::optional<StartMode> mode)
 {
