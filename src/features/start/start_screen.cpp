@@ -69,6 +69,18 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
 
+    _buildHeader(column);
+    _buildChoices(column);
+    _buildFooter(column, std::move(outside));
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+
+    connect(&_context.services.focusSession(), &FocusSession::changed, this, &StartScreen::_sayAgent);
+}
+
+void StartScreen::_buildHeader(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
     const AgentState state = readAgent(_context.services.focusSession(), _context.services.agentMemory());
     _agent = new AgentSpeaking(state.mood, state.headline, state.detail, 110, body);
     _agent->setObjectName(QStringLiteral("startAgent"));
@@ -82,7 +94,11 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     column->addSpacing(4);
     column->addWidget(title);
     column->addSpacing(4);
+}
 
+void StartScreen::_buildChoices(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
     QPushButton* oneTask = choiceCard(LineIcon::target, QStringLiteral("One task at a time"),
                                       QStringLiteral("Say what you’re studying, open what you need, lock in."),
                                       "oneTaskChoice", body);
@@ -101,7 +117,11 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     weeks->setAccessibleDescription(QStringLiteral("What your sessions add up to"));
     connect(weeks, &QPushButton::clicked, this, [this] { _context.values.setWeeksShown(true); });
     column->addWidget(weeks, 0, Qt::AlignHCenter);
+}
 
+void StartScreen::_buildFooter(QVBoxLayout* column, StartOutside outside)
+{
+    QWidget* body = column->parentWidget();
     column->addStretch(1);
     column->addWidget(new FeedbackLink(outside.feedbackForm, outside.updates.open, body), 0, Qt::AlignHCenter);
     auto* foot = new QVBoxLayout;
@@ -109,10 +129,6 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     foot->addWidget(new UpdateButton(std::move(outside.updates), body));
     foot->addWidget(new Byline(body));
     column->addLayout(foot);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
-
-    connect(&_context.services.focusSession(), &FocusSession::changed, this, &StartScreen::_sayAgent);
 }
 
 void StartScreen::_sayAgent()
