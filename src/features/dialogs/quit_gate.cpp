@@ -111,7 +111,6 @@ QWidget* QuitGate::_buildContent(const QStringList& items, const QString& what, 
     _buildOfferView(stack, items);
     stack->addStretch(1);
     _offerView->hide();
-
     return content;
 }
 

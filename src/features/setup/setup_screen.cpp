@@ -97,7 +97,9 @@ void SetupScreen::_buildHeader(QVBoxLayout* content, QWidget* body)
 
 void SetupScreen::_buildSteps(QVBoxLayout* content)
 {
-    _whatStep = new WhatStep(_context, _minutes, _outside.addonGuide, _outside.addon, this);
+    Settings& settings = _context.services.settings();
+    _whatStep = new WhatStep(_minutes, _context.services.clock(), settings, _context.services.extensionLink(),
+                             _outside.addonGuide, _outside.addon, this);
     _whatStep->setWhat(_pickedTitle);
     connect(_whatStep, &WhatStep::minutesPicked, this, &SetupScreen::_setMinutes);
     connect(_whatStep, &WhatStep::whatChanged, this, &SetupScreen::_updateReady);
@@ -106,7 +108,7 @@ void SetupScreen::_buildSteps(QVBoxLayout* content)
             _goTo(Step::anchor);
     });
     _setMinutes(_minutes);
-    _anchorStep = new AnchorStep(_context.services.focusSession(), _context.services.settings(), this);
+    _anchorStep = new AnchorStep(_context.services.focusSession(), settings, this);
     content->addWidget(_whatStep);
     content->addWidget(_anchorStep);
 }

@@ -1,6 +1,5 @@
 #include "features/setup/what_step.h"
 
-#include "app/service_container.h"
 #include "core/theme/app_theme.h"
 #include "data/settings.h"
 #include "features/agent/agent_view.h"
@@ -42,21 +41,22 @@ QLineEdit* addField(QVBoxLayout* column, const QString& caption, const QString& 
 
 } // namespace
 
-WhatStep::WhatStep(const ScreenContext& context, int minutes, const QUrl& addonGuide, const AddonCard::Outside& addon,
-                   QWidget* parent)
+WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
+                   const AddonCard::Outside& addon, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("whatStep"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(6);
-    _buildDuration(column, minutes, context);
+    _buildDuration(column, minutes, clock);
     _buildChips(column);
-    _buildFields(column, context);
-    _buildExtras(column, context, addonGuide, addon);
+    _buildFields(column, settings);
+    _buildPrivacyNote(column, clock);
+    _buildExtras(column, settings, link, addonGuide, addon);
 }
 
-void WhatStep::_buildDuration(QVBoxLayout* column, int minutes, const ScreenContext& context)
+void WhatStep::_buildDuration(QVBoxLayout* column, int minutes, const Clock& clock)
 {
     _minutesLabel = new QLabel(this);
     _minutesLabel->setObjectName(QStringLiteral("minutesLabel"));
@@ -67,7 +67,7 @@ void WhatStep::_buildDuration(QVBoxLayout* column, int minutes, const ScreenCont
     column->addWidget(_minutesLabel);
 
     _dial = new DurationDial(minutes, [this](int picked) { emit minutesPicked(picked); }, this);
-    _dial->setClock(context.services.clock());
+    _dial->setClock(clock);
     column->addWidget(_dial);
 }
 
@@ -90,7 +90,7 @@ void WhatStep::_buildChips(QVBoxLayout* column)
     column->addLayout(chips);
 }
 
-void WhatStep::_buildFields(QVBoxLayout* column, const ScreenContext& context)
+void WhatStep::_buildFields(QVBoxLayout* column, Settings& settings)
 {
     _what = addField(column, QStringLiteral("What do you want to study?"),
                      QStringLiteral("e.g. Kestova graphs L-10, DBMS unit 3"),
@@ -101,14 +101,14 @@ void WhatStep::_buildFields(QVBoxLayout* column, const ScreenContext& context)
                        QStringLiteral("e.g. graph problems 1–5 solved and submitted"),
                        QStringLiteral("One line. You tick it off at the end."), "finishField", this);
     _finish->setMaxLength(finishLineLimit);
-    QAction* flag =
-        _finish->addAction(lineIcon(LineIcon::flag, AppTheme::current().colors().secondaryText), QLineEdit::LeadingPosition);
+    QAction* flag = _finish->addAction(lineIcon(LineIcon::flag, AppTheme::current().colors().secondaryText),
+                                       QLineEdit::LeadingPosition);
     // The flag shows as a button; a screen reader names it for what it marks.
     flag->setText(QStringLiteral("Finish line"));
     _why = addField(column, QStringLiteral("Why does this matter?"),
                     QStringLiteral("e.g. placements in 4 months, graphs are my weakest topic"),
                     QStringLiteral("Read back to you if you try to quit halfway."), "whyField", this);
-    _why->setText(context.services.settings().lastWhy());
+    _why->setText(settings.lastWhy());
 
     connect(_what, &QLineEdit::textChanged, this, &WhatStep::whatChanged);
     connect(_what, &QLineEdit::returnPressed, _finish, [this] { _finish->setFocus(); });
@@ -116,14 +116,17 @@ void WhatStep::_buildFields(QVBoxLayout* column, const ScreenContext& context)
     connect(_why, &QLineEdit::returnPressed, this, &WhatStep::whyEntered);
 }
 
-void WhatStep::_buildExtras(QVBoxLayout* column, const ScreenContext& context, const QUrl& addonGuide,
-                            const AddonCard::Outside& addon)
+void WhatStep::_buildPrivacyNote(QVBoxLayout* column, const Clock& clock)
 {
     column->addSpacing(10);
     auto* privacy = new PrivacyNote(this);
-    privacy->figure()->setClock(context.services.clock());
+    privacy->figure()->setClock(clock);
     column->addWidget(privacy);
+}
 
+void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
+                            const AddonCard::Outside& addon)
+{
     _extrasButton = new QPushButton(QStringLiteral("Webcam and browser add-on"), this);
     _extrasButton->setObjectName(QStringLiteral("extrasButton"));
     _extrasButton->setAccessibleName(_extrasButton->text());
@@ -137,10 +140,8 @@ void WhatStep::_buildExtras(QVBoxLayout* column, const ScreenContext& context, c
     auto* extras = new QVBoxLayout(_extras);
     extras->setContentsMargins(0, 0, 0, 0);
     extras->setSpacing(12);
-    Settings& settings = context.services.settings();
     extras->addWidget(new CameraCard(settings, _extras));
-    extras->addWidget(
-        new AddonCard(context.services.extensionLink(), settings.pairingCode(), addonGuide, addon, _extras));
+    extras->addWidget(new AddonCard(link, settings.pairingCode(), addonGuide, addon, _extras));
     column->addWidget(_extras);
 }
 

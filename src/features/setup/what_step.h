@@ -1,16 +1,18 @@
 #pragma once
 
-#include "app/screen_context.h"
 #include "features/setup/addon_card.h"
 
 #include <QList>
 #include <QWidget>
 
+class Clock;
 class DurationDial;
+class ExtensionLink;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class Settings;
 
 // The setup's first step: how long, what the session is about, when it is
 // finished and why it matters, then the webcam and the browser add-on folded
@@ -20,8 +22,8 @@ class WhatStep : public QWidget {
 public:
     static constexpr int finishLineLimit = 120;
 
-    WhatStep(const ScreenContext& context, int minutes, const QUrl& addonGuide, const AddonCard::Outside& addon,
-             QWidget* parent);
+    WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
+             const AddonCard::Outside& addon, QWidget* parent);
 
     QString what() const;
     QString finishLine() const;
@@ -41,10 +43,11 @@ signals:
     void whyEntered();
 
 private:
-    void _buildDuration(QVBoxLayout* column, int minutes, const ScreenContext& context);
+    void _buildDuration(QVBoxLayout* column, int minutes, const Clock& clock);
     void _buildChips(QVBoxLayout* column);
-    void _buildFields(QVBoxLayout* column, const ScreenContext& context);
-    void _buildExtras(QVBoxLayout* column, const ScreenContext& context, const QUrl& addonGuide,
+    void _buildFields(QVBoxLayout* column, Settings& settings);
+    void _buildPrivacyNote(QVBoxLayout* column, const Clock& clock);
+    void _buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
                       const AddonCard::Outside& addon);
     void _toggleExtras();
 
