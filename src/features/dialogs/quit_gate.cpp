@@ -4,6 +4,7 @@
 #include "features/agent/agent_view.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/objective_checklist.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/reason_field.h"
 #include "services/session/quit_rules.h"
 
@@ -141,12 +142,8 @@ void QuitGate::_buildOfferView(QVBoxLayout* stack, const QStringList& items)
 void QuitGate::_buildScroll(QWidget* content)
 {
     auto* scroll = new FittingScrollArea(gateWidth - 2 * SessionDialog::sideMargin, tallestContent, this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("gateScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);

@@ -12,6 +12,7 @@
 #include "features/done/done_icons.h"
 #include "features/done/done_line.h"
 #include "features/widgets/byline.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/short_notice.h"
 #include "services/external_links.h"
 #include "services/session/focus_session.h"
@@ -107,12 +108,8 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
 QWidget* DoneScreen::_buildScroll()
 {
     auto* scroll = new QScrollArea(this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("doneScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("doneContent"));
     content->setAutoFillBackground(false);

@@ -10,6 +10,7 @@
 #include "features/widgets/keyed_name.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/phone_key_card.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/reading_order.h"
 #include "features/widgets/work_item_list.h"
 #include "services/session/focus_session.h"
@@ -103,12 +104,8 @@ void ReadyScreen::_buildNotOnList(QVBoxLayout* page)
     explanation->setProperty("tone", QStringLiteral("secondary"));
     box->addWidget(explanation);
     _notOnListScroll = new QScrollArea(_notOnListBox);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    _notOnListScroll->setFocusPolicy(Qt::NoFocus);
     _notOnListScroll->setObjectName(QStringLiteral("notOnList"));
-    _notOnListScroll->setWidgetResizable(true);
-    _notOnListScroll->setFrameShape(QFrame::NoFrame);
-    _notOnListScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPlainScroll(*_notOnListScroll);
     auto* rows = static_cast<QVBoxLayout*>(_notOnListColumn->layout());
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);

@@ -10,6 +10,7 @@
 #include "features/setup/step_dots.h"
 #include "features/setup/window_watch_panel.h"
 #include "features/widgets/line_icon.h"
+#include "features/widgets/plain_scroll.h"
 #include "services/session/focus_session.h"
 
 #include <QLabel>
@@ -48,12 +49,8 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* scroll = new QScrollArea(this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("setupScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("setupBody"));
     auto* content = new QVBoxLayout(body);

@@ -8,6 +8,7 @@
 #include "features/start/feedback_link.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/line_icon.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/title_with_subtitle.h"
 #include "services/session/focus_session.h"
 
@@ -58,11 +59,7 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("startBody"));
     auto* column = new QVBoxLayout(body);
