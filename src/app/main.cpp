@@ -41,6 +41,52 @@ int refuseToStart(const QString& why, const QString& details)
     return 1;
 }
 
+void nameTheProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("app.quorvel.Quorvel"));
+    // Closing the window hides it to the tray; only "Exit" ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// Answers the exit code when this start must not go on.
+std::optional<int> claimOnlyInstance(SingleInstance& instance, const QString& dataFolder)
+{
+    switch (instance.claim()) {
+    case SingleInstance::Claim::another:
+        std::printf("Quorvel is already running; its window was brought to the front.\n");
+        return 0;
+    case SingleInstance::Claim::failed:
+        return refuseToStart(QStringLiteral("Quorvel cannot start: %1.").arg(instance.problem()),
+                             QStringLiteral("Nothing in the folder was changed:\n%1").arg(dataFolder));
+    case SingleInstance::Claim::first:
+        if (!instance.problem().isEmpty())
+            logLine(QStringLiteral("[Start] ") + instance.problem());
+        break;
+    }
+    return std::nullopt;
+}
+
+// Answers the exit code when the store cannot open; otherwise fills in the
+// sessions a former run left open.
+std::optional<int> openStore(Store& store, const QString& dataFolder, std::vector<SessionRow>& stoppedFromOutside)
+{
+    const QString databaseFile = QDir(dataFolder).filePath(QStringLiteral("quorvel.db"));
+    try {
+        store.open(databaseFile);
+        // A session whose end a former run could not write is not one stopped from outside.
+        const std::optional<SessionEnd> unsaved =
+            SessionEnd::fromJson(ReservedFile(SessionEnd::pathIn(dataFolder)).read());
+        stoppedFromOutside = store.closeDanglingSessions(unsaved ? unsaved->sessionId : std::nullopt);
+    } catch (const StoreError& error) {
+        return refuseToStart(QStringLiteral("Quorvel cannot open its database %1: %2")
+                                 .arg(databaseFile, QString::fromUtf8(error.what())),
+                             QStringLiteral("The file was left as it is."));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,29 +105,15 @@ int main(int argc, char** argv)
         return *refused;
     // The pictures and sounds live in a static library; make sure they are linked in.
     Q_INIT_RESOURCE(resources);
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
-    QApplication::setDesktopFileName(QStringLiteral("app.quorvel.Quorvel"));
-    // Closing the window hides it to the tray; only "Exit" ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    nameTheProgram();
 
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     // Two programs must never run one session on one database: a second start
     // brings the first one's window forward and leaves.
     SingleInstance instance(dataFolder, SingleInstance::defaultSocketFolder(dataFolder));
-    switch (instance.claim()) {
-    case SingleInstance::Claim::another:
-        std::printf("Quorvel is already running; its window was brought to the front.\n");
-        return 0;
-    case SingleInstance::Claim::failed:
-        return refuseToStart(QStringLiteral("Quorvel cannot start: %1.").arg(instance.problem()),
-                             QStringLiteral("Nothing in the folder was changed:\n%1").arg(dataFolder));
-    case SingleInstance::Claim::first:
-        if (!instance.problem().isEmpty())
-            logLine(QStringLiteral("[Start] ") + instance.problem());
-        break;
-    }
+    if (const auto refused = claimOnlyInstance(instance, dataFolder))
+        return *refused;
 
     const TestDoors doors = TestDoors::fromEnvironment();
     const Clock& clock = doors.clock ? *doors.clock : static_cast<const Clock&>(SystemClock::instance());
@@ -92,19 +124,9 @@ int main(int argc, char** argv)
     // A store that cannot open or migrate means the program does not start; it
     // says why instead of aborting, and leaves the file as it found it.
     Store store(clock);
-    const QString databaseFile = QDir(dataFolder).filePath(QStringLiteral("quorvel.db"));
     std::vector<SessionRow> stoppedFromOutside;
-    try {
-        store.open(databaseFile);
-        // A session whose end a former run could not write is not one stopped from outside.
-        const std::optional<SessionEnd> unsaved =
-            SessionEnd::fromJson(ReservedFile(SessionEnd::pathIn(dataFolder)).read());
-        stoppedFromOutside = store.closeDanglingSessions(unsaved ? unsaved->sessionId : std::nullopt);
-    } catch (const StoreError& error) {
-        return refuseToStart(QStringLiteral("Quorvel cannot open its database %1: %2")
-                                 .arg(databaseFile, QString::fromUtf8(error.what())),
-                             QStringLiteral("The file was left as it is."));
-    }
+    if (const auto refused = openStore(store, dataFolder, stoppedFromOutside))
+        return *refused;
 
     // Building the container builds no service yet; each comes when first read.
     Journal journal(dataFolder);

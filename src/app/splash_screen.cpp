@@ -104,6 +104,14 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
+    _buildPicture(column);
+    _buildCredits(column);
+    _placeContent();
+    _startNotShownTimer();
+}
+
+void SplashScreen::_buildPicture(QVBoxLayout* column)
+{
     // The picture and its eyelids are a layer of their own: a blink repaints
     // only the lids.
     _art = QPixmap(_picture);
@@ -114,7 +122,10 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
     _eyelids->setObjectName(QStringLiteral("splashEyelids"));
     _setPictureSide(pictureSide);
     column->addWidget(_pictureLabel, 0, Qt::AlignHCenter);
+}
 
+void SplashScreen::_buildCredits(QVBoxLayout* column)
+{
     auto* name = text(QStringLiteral("Quorvel"), "splashTitle", _content);
     QFont title = AppTheme::font(TextStyle::headlineSmall);
     title.setWeight(QFont::Light);
@@ -140,7 +151,10 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
     faded.setColor(QPalette::WindowText, AppTheme::faded(AppTheme::current().colors().text, 0.6));
     artBy->setPalette(faded);
     column->addWidget(artBy);
+}
 
+void SplashScreen::_placeContent()
+{
     auto* outer = new QVBoxLayout(this);
     // The card is only 230 wide: the credits need every pixel of it.
     outer->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +167,10 @@ SplashScreen::SplashScreen(std::function<void()> done, const Clock& clock, std::
     _content->setGraphicsEffect(_fade);
     _smoothing = new QPropertyAnimation(_fade, "opacity", this);
     _smoothing->setDuration(smoothingMs);
+}
 
+void SplashScreen::_startNotShownTimer()
+{
     // Its 1.2 s run from the first frame on screen: a window the desktop is
     // slow to show must not use the splash up unseen. A window that is never
     // painted (no screen to paint on) still gives way.

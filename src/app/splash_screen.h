@@ -14,6 +14,7 @@ class EyelidView;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
+class QVBoxLayout;
 
 // Nubbo's picture blinking three times, the product name and the credits,
 // fading in and out over 1.2 s from its first frame on screen; a click
@@ -56,6 +57,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _buildPicture(QVBoxLayout* column);
+    // The name, who made it and who drew it.
+    void _buildCredits(QVBoxLayout* column);
+    // Centred in the window, faded in and out as one.
+    void _placeContent();
+    void _startNotShownTimer();
     void _run();
     void _frame();
     void _setPictureSide(int side);

@@ -160,6 +160,49 @@ Json grab(const QString& path)
     return Json{{"ok", true}};
 }
 
+Json pressKey(const std::string& key)
+{
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(key));
+    if (sequence.isEmpty())
+        return failure("unknown key");
+    // Without the focus a person would first click the program's window.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (!target)
+        target = findWidget(QStringLiteral("mainWindow"));
+    if (!target || !target->isVisible())
+        return failure("no window of the program is showing");
+    const QKeyCombination combination = sequence[0];
+    logLine(QStringLiteral("[Test] %1 to %2 \"%3\"")
+                .arg(sequence.toString(), QLatin1String(target->metaObject()->className()), target->objectName()));
+    sendKey(target, combination.key(), combination.keyboardModifiers());
+    return Json{{"ok", true}};
+}
+
+// Everything a person reads inside it: a list's rows, a card's lines.
+Json textsIn(const QWidget* widget)
+{
+    Json texts = Json::array();
+    if (widget) {
+        for (const QWidget* child : widget->findChildren<QWidget*>()) {
+            const bool readable = qobject_cast<const QLabel*>(child) || qobject_cast<const QAbstractButton*>(child);
+            if (readable && child->isVisible() && !textOf(child).isEmpty())
+                texts.push_back(textOf(child).toStdString());
+        }
+    }
+    return Json{{"ok", widget != nullptr}, {"texts", texts}};
+}
+
+Json readOf(const QWidget* widget)
+{
+    if (!widget)
+        return Json{{"ok", true}, {"exists", false}, {"visible", false}};
+    return Json{{"ok", true},
+                {"exists", true},
+                {"text", textOf(widget).toStdString()},
+                {"visible", widget->isVisible()},
+                {"enabled", widget->isEnabled()}};
+}
+
 Json handle(const Json& request)
 {
     const std::string verb = request.value("do", "");
@@ -167,45 +210,14 @@ Json handle(const Json& request)
         return windowsNow();
     if (verb == "grab")
         return grab(QString::fromStdString(request.value("path", "")));
-    if (verb == "key") {
-        const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(request.value("key", "")));
-        if (sequence.isEmpty())
-            return failure("unknown key");
-        // Without the focus a person would first click the program's window.
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        if (!target)
-            target = findWidget(QStringLiteral("mainWindow"));
-        if (!target || !target->isVisible())
-            return failure("no window of the program is showing");
-        const QKeyCombination combination = sequence[0];
-        logLine(QStringLiteral("[Test] %1 to %2 \"%3\"")
-                    .arg(sequence.toString(), QLatin1String(target->metaObject()->className()), target->objectName()));
-        sendKey(target, combination.key(), combination.keyboardModifiers());
-        return Json{{"ok", true}};
-    }
+    if (verb == "key")
+        return pressKey(request.value("key", ""));
     const QString name = QString::fromStdString(request.value("name", ""));
     QWidget* widget = name.isEmpty() ? nullptr : findWidget(name);
-    if (verb == "texts") {
-        // Everything a person reads inside it: a list's rows, a card's lines.
-        Json texts = Json::array();
-        if (widget) {
-            for (const QWidget* child : widget->findChildren<QWidget*>()) {
-                const bool readable = qobject_cast<const QLabel*>(child) || qobject_cast<const QAbstractButton*>(child);
-                if (readable && child->isVisible() && !textOf(child).isEmpty())
-                    texts.push_back(textOf(child).toStdString());
-            }
-        }
-        return Json{{"ok", widget != nullptr}, {"texts", texts}};
-    }
-    if (verb == "read") {
-        if (!widget)
-            return Json{{"ok", true}, {"exists", false}, {"visible", false}};
-        return Json{{"ok", true},
-                    {"exists", true},
-                    {"text", textOf(widget).toStdString()},
-                    {"visible", widget->isVisible()},
-                    {"enabled", widget->isEnabled()}};
-    }
+    if (verb == "texts")
+        return textsIn(widget);
+    if (verb == "read")
+        return readOf(widget);
     if (!widget)
         return failure("no widget named " + name.toStdString());
     if (!widget->isVisible() || !widget->isEnabled())

@@ -110,7 +110,18 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     auto* column = new QVBoxLayout(_card);
     column->setContentsMargins(12, 8, 8, 10);
     column->setSpacing(3);
+    _buildTopRow(column);
+    _buildPausedLink(column);
+    _buildNotices(column);
+    _buildLines(column);
+    _buildNubbo();
+    _connectServices();
+    refresh();
+    _place();
+}
 
+void CompanionScreen::_buildTopRow(QVBoxLayout* column)
+{
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
     _timeLeft = new QLabel(_card);
@@ -132,7 +143,10 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     });
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
+}
 
+void CompanionScreen::_buildPausedLink(QVBoxLayout* column)
+{
     _pausedLink = new QToolButton(_card);
     _pausedLink->setObjectName(QStringLiteral("pausedLink"));
     _pausedLink->setText(QStringLiteral("Paused · tap to resume"));
@@ -145,7 +159,10 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     _pausedLink->setFont(linkFont);
     connect(_pausedLink, &QToolButton::clicked, this, [this] { _session.resumeTimer(); });
     column->addWidget(_pausedLink, 0, Qt::AlignHCenter);
+}
 
+void CompanionScreen::_buildNotices(QVBoxLayout* column)
+{
     _warning = new QLabel(_card);
     _warning->setObjectName(QStringLiteral("warning"));
     _warning->setAlignment(Qt::AlignCenter);
@@ -160,7 +177,10 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     setTextColor(_cannotSave, cc::color(cc::amber));
     _cannotSave->hide();
     column->addWidget(_cannotSave);
+}
 
+void CompanionScreen::_buildLines(QVBoxLayout* column)
+{
     _subject = new ElidedLabel(QString(), 2, _card);
     _subject->setObjectName(QStringLiteral("subject"));
     _subject->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -177,7 +197,10 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
 
     _anchor = new Anchor(_card);
     column->addWidget(_anchor, 0, Qt::AlignHCenter);
+}
 
+void CompanionScreen::_buildNubbo()
+{
     _nubbo = new AgentView(readAgent(_session, _memory).mood, nubboSize, false, this);
     _nubbo->setObjectName(QStringLiteral("companionNubbo"));
     _nubbo->setClock(_clock);
@@ -185,12 +208,13 @@ CompanionScreen::CompanionScreen(const ScreenContext& context, Actions actions, 
     _nubbo->setAccessibleName(QStringLiteral("Nubbo"));
     _nubbo->setAccessibleDescription(QStringLiteral("Drag Nubbo to move the card"));
     _nubbo->installEventFilter(this);
+}
 
+void CompanionScreen::_connectServices()
+{
     connect(&_session, &FocusSession::changed, this, &CompanionScreen::refresh);
     connect(&_guard, &WorkspaceGuard::changed, this, &CompanionScreen::refresh);
     connect(&_phone, &PhoneLink::changed, this, &CompanionScreen::refresh);
-    refresh();
-    _place();
 }
 
 QRectF CompanionScreen::cardRect() const

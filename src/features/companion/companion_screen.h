@@ -18,6 +18,7 @@ class PhoneLine;
 class PhoneLink;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 class Settings;
 class WorkspaceGuard;
 
@@ -51,6 +52,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _buildTopRow(QVBoxLayout* column);
+    void _buildPausedLink(QVBoxLayout* column);
+    void _buildNotices(QVBoxLayout* column);
+    // Subject, free time, the phone and the day's minimum.
+    void _buildLines(QVBoxLayout* column);
+    void _buildNubbo();
+    void _connectServices();
     void _place();
 
     FocusSession& _session;

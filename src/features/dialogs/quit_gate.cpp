@@ -4,6 +4,7 @@
 #include "features/theme/app_theme.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/objective_checklist.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/reason_field.h"
 #include "services/session/quit_rules.h"
 
@@ -90,6 +91,15 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
     setWindowTitle(QStringLiteral("Already?"));
     _agent->setObjectName(QStringLiteral("agent"));
 
+    QWidget* content = _buildContent(items, what, why);
+    _buildScroll(content);
+    _buildActions(left);
+    _onTyped();
+    _field->editor()->setFocus();
+}
+
+QWidget* QuitGate::_buildContent(const QStringList& items, const QString& what, const QString& why)
+{
     // The content scrolls inside the fixed width; the buttons stay in view.
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
@@ -98,6 +108,15 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
     stack->addWidget(_agent);
     stack->addWidget(_reminder(what, why));
 
+    _buildReasonView(stack);
+    _buildOfferView(stack, items);
+    stack->addStretch(1);
+    _offerView->hide();
+    return content;
+}
+
+void QuitGate::_buildReasonView(QVBoxLayout* stack)
+{
     _field->setObjectName(QStringLiteral("explanation"));
     _field->setLabel(QStringLiteral("Why are you stopping?"));
     _field->setHint(QStringLiteral("Not \"tired\". What actually happened in the last few minutes?"));
@@ -107,7 +126,10 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
     reasonColumn->setContentsMargins(0, 0, 0, 0);
     reasonColumn->addWidget(_field);
     stack->addWidget(_reasonView);
+}
 
+void QuitGate::_buildOfferView(QVBoxLayout* stack, const QStringList& items)
+{
     auto* offerColumn = new QVBoxLayout(_offerView);
     offerColumn->setContentsMargins(0, 0, 0, 0);
     if (!items.isEmpty()) {
@@ -115,21 +137,21 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
         offerColumn->addWidget(_checklist);
     }
     stack->addWidget(_offerView);
-    stack->addStretch(1);
-    _offerView->hide();
+}
 
+void QuitGate::_buildScroll(QWidget* content)
+{
     auto* scroll = new FittingScrollArea(gateWidth - 2 * SessionDialog::sideMargin, tallestContent, this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("gateScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column()->addWidget(scroll);
+}
 
+void QuitGate::_buildActions(milliseconds left)
+{
     // The reason screen's two buttons, then the offer's two.
     auto* keepGoing = addAction(QStringLiteral("Keep going"), QStringLiteral("text"), QStringLiteral("keepGoing"));
     _reasonButton = addAction(QString(), QStringLiteral("filled"), QStringLiteral("thatsTheReason"));
@@ -152,8 +174,6 @@ QuitGate::QuitGate(milliseconds left, const QStringList& items, const QString& w
     connect(done, &QPushButton::clicked, this, [this] { _close(QuitChoice::quit); });
     connect(half, &QPushButton::clicked, this, [this] { _close(QuitChoice::half); });
     connect(_field, &ReasonField::textChanged, this, &QuitGate::_onTyped);
-    _onTyped();
-    _field->editor()->setFocus();
 }
 
 QWidget* QuitGate::_reminder(const QString& what, const QString& why)

@@ -11,6 +11,7 @@
 class AgentSpeaking;
 class ObjectiveChecklist;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 class ReasonField;
 
@@ -35,6 +36,13 @@ class QuitGate : public SessionDialog {
     static QString halfButtonText(std::chrono::milliseconds left);
 
   private:
+    // Nubbo, the reminder of what and why, and the two views the gate turns
+    // between: the reason asked for, then the offer.
+    QWidget* _buildContent(const QStringList& items, const QString& what, const QString& why);
+    void _buildReasonView(QVBoxLayout* stack);
+    void _buildOfferView(QVBoxLayout* stack, const QStringList& items);
+    void _buildScroll(QWidget* content);
+    void _buildActions(std::chrono::milliseconds left);
     QWidget* _reminder(const QString& what, const QString& why);
     void _onTyped();
     void _showOffer();

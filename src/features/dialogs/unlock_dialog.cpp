@@ -55,14 +55,25 @@ UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent
     column()->addWidget(_agent);
     column()->addWidget(new WorkItemTile(item, QString(), {}, this));
 
+    _buildReasonField();
+    // Two rows of actions, one per view; only one shows at a time.
+    _buildFirstActions(passesLeft);
+    _buildReasonActions();
+    _setUpTimeout(limit);
+}
+
+void UnlockDialog::_buildReasonField()
+{
     _field->setObjectName(QStringLiteral("reason"));
     _field->setLabel(QStringLiteral("Why is this the work?"));
     _field->setHint(QStringLiteral("e.g. the problem set I need is on this page"));
     _field->setLines(2, 2);
     _field->hide();
     column()->addWidget(_field);
+}
 
-    // Two rows of actions, one per view; only one shows at a time.
+void UnlockDialog::_buildFirstActions(int passesLeft)
+{
     _firstActions = addActionBar();
     auto* closeIt =
         addAction(QStringLiteral("Close it"), QStringLiteral("text"), QStringLiteral("closeIt"), _firstActions);
@@ -71,19 +82,22 @@ UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent
     auto* unlock =
         addAction(QStringLiteral("Unlock 10 min"), QStringLiteral("filled"), QStringLiteral("unlock"), _firstActions);
     unlock->setEnabled(passesLeft > 0);
-    _reasonActions = addActionBar();
-    auto* back = addAction(QStringLiteral("Back"), QStringLiteral("text"), QStringLiteral("back"), _reasonActions);
-    _add = addAction(QStringLiteral("Add it to the work"), QStringLiteral("filled"), QStringLiteral("addIt"),
-                     _reasonActions);
-    _add->setEnabled(false);
-    _reasonActions->hide();
-
     connect(closeIt, &QPushButton::clicked, this, [this] { _answerWith({}); });
     connect(itIsTheWork, &QPushButton::clicked, this, [this] { _showReason(true); });
     connect(unlock, &QPushButton::clicked, this, [this, passesLeft] {
         if (passesLeft > 0)
             _answerWith({passMinutes, std::nullopt, false});
     });
+}
+
+void UnlockDialog::_buildReasonActions()
+{
+    _reasonActions = addActionBar();
+    auto* back = addAction(QStringLiteral("Back"), QStringLiteral("text"), QStringLiteral("back"), _reasonActions);
+    _add = addAction(QStringLiteral("Add it to the work"), QStringLiteral("filled"), QStringLiteral("addIt"),
+                     _reasonActions);
+    _add->setEnabled(false);
+    _reasonActions->hide();
     connect(back, &QPushButton::clicked, this, [this] { _showReason(false); });
     connect(_field, &ReasonField::textChanged, this,
             [this] { _add->setEnabled(reasonIsGoodEnough(_field->trimmedText())); });
@@ -92,7 +106,10 @@ UnlockDialog::UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent
         if (reasonIsGoodEnough(reason))
             _answerWith({0, reason, true});
     });
+}
 
+void UnlockDialog::_setUpTimeout(std::chrono::milliseconds limit)
+{
     // Typing does not restart it: the question has one deadline.
     _timeout.setObjectName(QStringLiteral("unlockTimeout"));
     _timeout.setSingleShot(true);

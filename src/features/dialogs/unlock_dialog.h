@@ -38,6 +38,12 @@ class UnlockDialog : public SessionDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void _buildReasonField();
+    // Close it, it is the work, or unlock.
+    void _buildFirstActions(int passesLeft);
+    // Back, or add it to the work with the reason given.
+    void _buildReasonActions();
+    void _setUpTimeout(std::chrono::milliseconds limit);
     void _showReason(bool shown);
     void _answerWith(PermissionAnswer answer);
 

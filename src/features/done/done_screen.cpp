@@ -11,6 +11,7 @@
 #include "features/screen_services.h"
 #include "features/theme/app_theme.h"
 #include "features/widgets/byline.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/short_notice.h"
 #include "services/external_links.h"
 #include "services/nubbo/agent_mood.h"
@@ -91,13 +92,24 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("doneScreen"));
 
+    QWidget* content = _buildScroll();
+    _buildAgent(content);
+    _buildLines(content);
+    _buildFinishLine(content);
+    _buildToday(content);
+    _buildCertificateSlot(content);
+    _buildFooter(content);
+    _notice = new ShortNotice(this);
+
+    connect(&_session, &FocusSession::changed, this, &DoneScreen::_refresh);
+    _refresh();
+}
+
+QWidget* DoneScreen::_buildScroll()
+{
     auto* scroll = new QScrollArea(this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("doneScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("doneContent"));
     content->setAutoFillBackground(false);
@@ -110,7 +122,11 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(28, 24, 28, 16);
     _column->setSpacing(10);
+    return content;
+}
 
+void DoneScreen::_buildAgent(QWidget* content)
+{
     // Built with the lines it shows first, so they appear at once rather than fading in.
     const AgentState agent = readAgent(_session, _memory);
     _agent = new AgentSpeaking(agent.mood, agent.headline, agent.detail, agentSize, content);
@@ -118,7 +134,10 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     _agent->figure()->setClock(_clock);
     _column->addWidget(_agent);
     _column->addSpacing(8);
+}
 
+void DoneScreen::_buildLines(QWidget* content)
+{
     _on = new Line(QStringLiteral("onLine"), QStringLiteral("On"), content);
     _focused = new Line(QStringLiteral("focusedLine"), QStringLiteral("Focused"), content);
     _halved = new Line(QStringLiteral("clockLine"), QStringLiteral("Clock"), content);
@@ -128,7 +147,10 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     _away = new Line(QStringLiteral("awayLine"), QStringLiteral("Away from the desk"), content);
     for (Line* line : {_on, _focused, _halved, _unlocks, _phone, _away})
         _column->addWidget(line);
+}
 
+void DoneScreen::_buildFinishLine(QWidget* content)
+{
     _finishLine = new QWidget(content);
     _finishLine->setObjectName(QStringLiteral("finishLine"));
     auto* finishColumn = new QVBoxLayout(_finishLine);
@@ -137,7 +159,10 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     finishColumn->addWidget(
         textLabel(QStringLiteral("finishLineHeading"), QStringLiteral("Finish line"), TextStyle::titleSmall, content));
     _column->addWidget(_finishLine);
+}
 
+void DoneScreen::_buildToday(QWidget* content)
+{
     _today = new Line(QStringLiteral("todayLine"), QStringLiteral("Today"), content);
     _column->addSpacing(4);
     _column->addWidget(_today);
@@ -148,12 +173,18 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     _todayBar->setTextVisible(false);
     _todayBar->setFixedHeight(5);
     _column->addWidget(_todayBar);
+}
 
+void DoneScreen::_buildCertificateSlot(QWidget* content)
+{
     _certificateSlot = new QWidget(content);
     _certificateSlot->setObjectName(QStringLiteral("certificateSection"));
     _certificateSlot->hide();
     _column->addWidget(_certificateSlot);
+}
 
+void DoneScreen::_buildFooter(QWidget* content)
+{
     _column->addSpacing(12);
     auto* newSession = new QPushButton(QStringLiteral("New session"), content);
     newSession->setObjectName(QStringLiteral("newSessionButton"));
@@ -163,11 +194,6 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     _column->addSpacing(10);
     _column->addWidget(new Byline(content));
     _column->addStretch(1);
-
-    _notice = new ShortNotice(this);
-
-    connect(&_session, &FocusSession::changed, this, &DoneScreen::_refresh);
-    _refresh();
 }
 
 void DoneScreen::_refresh()

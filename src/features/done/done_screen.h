@@ -38,6 +38,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The scrolling page; answers the widget the steps below fill.
+    QWidget* _buildScroll();
+    void _buildAgent(QWidget* content);
+    void _buildLines(QWidget* content);
+    void _buildFinishLine(QWidget* content);
+    void _buildToday(QWidget* content);
+    void _buildCertificateSlot(QWidget* content);
+    void _buildFooter(QWidget* content);
     void _refresh();
     void _showObjectives();
     void _showCertificate();

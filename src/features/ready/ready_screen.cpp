@@ -9,6 +9,7 @@
 #include "features/widgets/keyed_name.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/phone_key_card.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/reading_order.h"
 #include "features/widgets/work_item_list.h"
 #include "services/nubbo/agent_mood.h"
@@ -49,12 +50,20 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
       _notOnListRows(new QVBoxLayout(_notOnListColumn))
 {
     setObjectName(QStringLiteral("readyScreen"));
-    const ThemeColors& colors = AppTheme::current().colors();
-
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(24, 16, 24, 12);
     page->setSpacing(10);
+    _buildHeader(page, context);
+    _buildList(page);
+    _buildNotOnList(page);
+    _buildNotes(page, context);
+    _buildActions(page);
+    _connectServices();
+    _refresh();
+}
 
+void ReadyScreen::_buildHeader(QVBoxLayout* page, const ScreenContext& context)
+{
     const AgentState state = readAgent(_session, _memory);
     _agent = new AgentSpeaking(state.mood, state.headline, state.detail, 120, this);
     _agent->setObjectName(QStringLiteral("readyAgent"));
@@ -64,7 +73,10 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     _minutes = textLabel(QString(), "plannedMinutes", TextStyle::titleMedium, this);
     _minutes->setAlignment(Qt::AlignCenter);
     page->addWidget(_minutes);
+}
 
+void ReadyScreen::_buildList(QVBoxLayout* page)
+{
     _nothingYet = textLabel(QStringLiteral("Nothing open yet."), "nothingOpenYet", TextStyle::bodyMedium, this);
     _nothingYet->setAlignment(Qt::AlignCenter);
     _nothingYet->setProperty("tone", QStringLiteral("secondary"));
@@ -73,7 +85,10 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     _list = new WorkItemList([this](const WorkItem& item) { _guard.drop(item); }, this);
     _list->setObjectName(QStringLiteral("allowedList"));
     page->addWidget(_list, 1);
+}
 
+void ReadyScreen::_buildNotOnList(QVBoxLayout* page)
+{
     _notOnListBox = new QFrame(this);
     _notOnListBox->setObjectName(QStringLiteral("notOnListBox"));
     _notOnListBox->setProperty("surface", QStringLiteral("warning"));
@@ -89,12 +104,8 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     explanation->setProperty("tone", QStringLiteral("secondary"));
     box->addWidget(explanation);
     _notOnListScroll = new QScrollArea(_notOnListBox);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    _notOnListScroll->setFocusPolicy(Qt::NoFocus);
     _notOnListScroll->setObjectName(QStringLiteral("notOnList"));
-    _notOnListScroll->setWidgetResizable(true);
-    _notOnListScroll->setFrameShape(QFrame::NoFrame);
-    _notOnListScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPlainScroll(*_notOnListScroll);
     auto* rows = static_cast<QVBoxLayout*>(_notOnListColumn->layout());
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -103,7 +114,10 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     _notOnListScroll->viewport()->setAutoFillBackground(false);
     box->addWidget(_notOnListScroll);
     page->addWidget(_notOnListBox);
+}
 
+void ReadyScreen::_buildNotes(QVBoxLayout* page, const ScreenContext& context)
+{
     auto* passes = textLabel(QStringLiteral("Everything above is yours for the session. Anything else needs an unlock — "
                                             "you get 2, 10 minutes each."),
                              "passesNote", TextStyle::bodySmall, this);
@@ -113,7 +127,10 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     page->addWidget(passes);
 
     page->addWidget(new PhoneKeyCard(context.services.phoneLink(), [this] { return _session.minutes(); }, this));
+}
 
+void ReadyScreen::_buildActions(QVBoxLayout* page)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     auto* back = new QPushButton(QStringLiteral("Back"), this);
@@ -122,6 +139,7 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     back->setProperty("variant", QStringLiteral("text"));
     connect(back, &QPushButton::clicked, this, [this] { _session.cancel(); });
     actions->addWidget(back);
+    const ThemeColors& colors = AppTheme::current().colors();
     auto* lockIn = new QPushButton(QStringLiteral("Lock it in"), this);
     lockIn->setObjectName(QStringLiteral("lockIn"));
     lockIn->setAccessibleName(lockIn->text());
@@ -132,10 +150,12 @@ ReadyScreen::ReadyScreen(const ScreenContext& context, QWidget* parent)
     page->addLayout(actions);
 
     page->addWidget(new Byline(this));
+}
 
+void ReadyScreen::_connectServices()
+{
     connect(&_session, &FocusSession::changed, this, &ReadyScreen::_refresh);
     connect(&_guard, &WorkspaceGuard::changed, this, &ReadyScreen::_refresh);
-    _refresh();
 }
 
 void ReadyScreen::_refresh()

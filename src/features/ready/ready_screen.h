@@ -32,6 +32,14 @@ public:
     WorkItemList* allowedList() const { return _list; }
 
 private:
+    // Nubbo and the session's length.
+    void _buildHeader(QVBoxLayout* page, const ScreenContext& context);
+    void _buildList(QVBoxLayout* page);
+    void _buildNotOnList(QVBoxLayout* page);
+    // The word on unlocks and the phone's key.
+    void _buildNotes(QVBoxLayout* page, const ScreenContext& context);
+    void _buildActions(QVBoxLayout* page);
+    void _connectServices();
     void _refresh();
     void _showNotOnList(const QList<WorkItem>& items);
     QWidget* _notOnListRow(const WorkItem& item);

@@ -33,12 +33,22 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
 {
     setObjectName(QStringLiteral("dayScheduleScreen"));
     setAccessibleName(QStringLiteral("Today’s schedule"));
-    const ThemeColors& colors = AppTheme::current().colors();
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(10);
+    _buildHeader(column);
+    _buildPlanning(column);
+    _buildTimeline(column);
+    _footer = new ScheduleFooter(this);
+    column->addWidget(_footer);
+    _connectParts();
+    _startRefresh(refreshPeriod);
+    _redraw();
+}
 
+void DayScheduleScreen::_buildHeader(QVBoxLayout* column)
+{
+    const ThemeColors& colors = AppTheme::current().colors();
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 0, 16, 0);
     auto* back = new QToolButton(this);
@@ -59,11 +69,15 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     AppTheme::setTextStyle(_hours, TextStyle::bodySmall);
     header->addWidget(_hours);
     column->addLayout(header);
+    connect(back, &QToolButton::clicked, this, [this] { _context.values.setStartMode(std::nullopt); });
+}
 
+void DayScheduleScreen::_buildPlanning(QVBoxLayout* column)
+{
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 0, 16, 0);
     body->setSpacing(10);
-    _composer = new BlockComposer(context.services.settings().lastMinutes(), this);
+    _composer = new BlockComposer(_context.services.settings().lastMinutes(), this);
     body->addWidget(_composer);
     _tray = new ScheduleTray(*_board, this);
     body->addWidget(_tray);
@@ -73,7 +87,10 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     divider->setProperty("surface", QStringLiteral("divider"));
     body->addWidget(divider);
     column->addLayout(body);
+}
 
+void DayScheduleScreen::_buildTimeline(QVBoxLayout* column)
+{
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("timelineScroll"));
     _scroll->setWidgetResizable(true);
@@ -88,11 +105,10 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     timelineRow->setContentsMargins(16, 0, 16, 0);
     timelineRow->addWidget(_scroll);
     column->addLayout(timelineRow, 1);
+}
 
-    _footer = new ScheduleFooter(this);
-    column->addWidget(_footer);
-
-    connect(back, &QToolButton::clicked, this, [this] { _context.values.setStartMode(std::nullopt); });
+void DayScheduleScreen::_connectParts()
+{
     connect(_composer, &BlockComposer::addRequested, this,
             [this](const QString& text, int minutes) { _board->add(text, minutes); });
     connect(_timeline, &ScheduleTimeline::cardTapped, this, &DayScheduleScreen::_confirmStart);
@@ -104,13 +120,15 @@ DayScheduleScreen::DayScheduleScreen(const ScreenContext& context, QWidget* pare
     const auto follow = [this](const QString& blockId) { _followed = blockId; };
     connect(_tray, &ScheduleTray::blockActed, this, follow);
     connect(_timeline, &ScheduleTimeline::blockActed, this, follow);
+}
 
+void DayScheduleScreen::_startRefresh(std::chrono::milliseconds period)
+{
     _refresh.setParent(this);
     _refresh.setObjectName(QStringLiteral("scheduleRefresh"));
-    _refresh.setInterval(refreshPeriod);
+    _refresh.setInterval(period);
     connect(&_refresh, &QTimer::timeout, _board, &ScheduleBoard::refresh);
     _refresh.start();
-    _redraw();
 }
 
 DayScheduleScreen::~DayScheduleScreen()

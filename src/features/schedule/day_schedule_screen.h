@@ -12,6 +12,7 @@
 class BlockComposer;
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 class ScheduleBoard;
 class ScheduleFooter;
 class ScheduleTimeline;
@@ -31,6 +32,13 @@ public:
     ScheduleBoard& board() { return *_board; }
 
 private:
+    // Back, the title and the hours planned.
+    void _buildHeader(QVBoxLayout* column);
+    // The composer, the tray of unplaced blocks and the divider under them.
+    void _buildPlanning(QVBoxLayout* column);
+    void _buildTimeline(QVBoxLayout* column);
+    void _connectParts();
+    void _startRefresh(std::chrono::milliseconds period);
     void _redraw();
     // Keeps the keyboard on a block it just moved, or near where it was.
     void _follow(const QString& blockId);

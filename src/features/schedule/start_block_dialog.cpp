@@ -19,21 +19,30 @@ StartBlockDialog::StartBlockDialog(const PlanBlock& block, QWidget* parent) : QD
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
+    _buildTexts(column, title, block.minutes);
+    _buildActions(column, block);
+}
+
+void StartBlockDialog::_buildTexts(QVBoxLayout* column, const QString& title, int minutes)
+{
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("startBlockTitle"));
     heading->setAccessibleName(title);
     heading->setWordWrap(true);
     AppTheme::setTextStyle(heading, TextStyle::titleLarge);
     column->addWidget(heading);
-    const QString text = QString::number(block.minutes) +
-                         QStringLiteral(" minutes. Next you say when it’s finished and open what you need.");
+    const QString text =
+        QString::number(minutes) + QStringLiteral(" minutes. Next you say when it’s finished and open what you need.");
     auto* body = new QLabel(text, this);
     body->setObjectName(QStringLiteral("startBlockText"));
     body->setAccessibleName(text);
     body->setWordWrap(true);
     body->setProperty("tone", QStringLiteral("secondary"));
     column->addWidget(body);
+}
 
+void StartBlockDialog::_buildActions(QVBoxLayout* column, const PlanBlock& block)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     const auto button = [&](const QString& name, const QString& label, const char* variant) {

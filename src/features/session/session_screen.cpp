@@ -54,20 +54,33 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
       _actions(std::move(actions))
 {
     setObjectName(QStringLiteral("sessionScreen"));
-    const ThemeColors& colors = AppTheme::current().colors();
-
     auto* page = new QVBoxLayout(this);
     // Everything has to fit the 460 × 560 window the session is suspended
     // into; the allowed list takes what is left and scrolls.
     page->setContentsMargins(20, 8, 20, 4);
     page->setSpacing(4);
+    _buildAgent(page);
+    _buildClock(page);
+    _buildNotices(page);
+    _buildStats(page);
+    _buildControls(page);
+    _buildAllowed(page);
+    _buildWayOut(page);
+    _connectServices();
+    refresh();
+}
 
+void SessionScreen::_buildAgent(QVBoxLayout* page)
+{
     const AgentState state = readAgent(_session, _memory);
     _agent = new AgentSpeaking(state.mood, state.headline, state.detail, 100, this);
     _agent->setObjectName(QStringLiteral("sessionAgent"));
     _agent->figure()->setClock(_clock);
     page->addWidget(_agent, 0, Qt::AlignHCenter);
+}
 
+void SessionScreen::_buildClock(QVBoxLayout* page)
+{
     _timeLeft = new QLabel(this);
     _timeLeft->setObjectName(QStringLiteral("timeLeft"));
     _timeLeft->setAlignment(Qt::AlignCenter);
@@ -78,10 +91,14 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     _timeLeft->setFixedHeight(QFontMetrics(clockFont).ascent() + 8);
     page->addWidget(_timeLeft);
 
+    const ThemeColors& colors = AppTheme::current().colors();
     _progress = new ThinBar(6, colors.outline, colors.primary, this);
     _progress->setObjectName(QStringLiteral("sessionProgress"));
     page->addWidget(_progress);
+}
 
+void SessionScreen::_buildNotices(QVBoxLayout* page)
+{
     _paused = new ElidedLabel(QString(), 2, this);
     _paused->setObjectName(QStringLiteral("pausedLine"));
     _paused->setAlignment(Qt::AlignCenter);
@@ -96,7 +113,10 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     _cannotSave->setProperty("tone", QStringLiteral("amber"));
     _cannotSave->hide();
     page->addWidget(_cannotSave);
+}
 
+void SessionScreen::_buildStats(QVBoxLayout* page)
+{
     auto* stats = new QHBoxLayout;
     stats->setSpacing(32);
     stats->addStretch(1);
@@ -108,7 +128,10 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     stats->addWidget(_webcam);
     stats->addStretch(1);
     page->addLayout(stats);
+}
 
+void SessionScreen::_buildControls(QVBoxLayout* page)
+{
     auto* controls = new QHBoxLayout;
     controls->addStretch(1);
     auto* objectives = textButton(QStringLiteral("Finish line (Ctrl+O)"), "finishLine", this);
@@ -119,7 +142,10 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     controls->addWidget(_pause);
     controls->addStretch(1);
     page->addLayout(controls);
+}
 
+void SessionScreen::_buildAllowed(QVBoxLayout* page)
+{
     _passBar = new PassBar(this);
     page->addWidget(_passBar);
 
@@ -132,7 +158,10 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     _allowed->setObjectName(QStringLiteral("allowedList"));
     _allowed->setMinimumHeight(60);
     page->addWidget(_allowed, 1);
+}
 
+void SessionScreen::_buildWayOut(QVBoxLayout* page)
+{
     auto* backToWork = new QPushButton(QStringLiteral("Back to work"), this);
     backToWork->setObjectName(QStringLiteral("backToWork"));
     backToWork->setAccessibleName(backToWork->text());
@@ -146,11 +175,13 @@ SessionScreen::SessionScreen(const ScreenContext& context, Actions actions, QWid
     page->addWidget(endEarly, 0, Qt::AlignHCenter);
 
     page->addWidget(new Byline(this));
+}
 
+void SessionScreen::_connectServices()
+{
     connect(&_session, &FocusSession::changed, this, &SessionScreen::refresh);
     connect(&_guard, &WorkspaceGuard::changed, this, &SessionScreen::refresh);
     connect(&_camera, &FaceMonitorService::changed, this, &SessionScreen::refresh);
-    refresh();
 }
 
 void SessionScreen::refresh()

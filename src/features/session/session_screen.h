@@ -15,6 +15,7 @@ class FocusSession;
 class PassBar;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class SessionStat;
 class Settings;
 class ThinBar;
@@ -42,6 +43,15 @@ public:
     void refresh();
 
 private:
+    void _buildAgent(QVBoxLayout* page);
+    void _buildClock(QVBoxLayout* page);
+    void _buildNotices(QVBoxLayout* page);
+    void _buildStats(QVBoxLayout* page);
+    void _buildControls(QVBoxLayout* page);
+    void _buildAllowed(QVBoxLayout* page);
+    void _buildWayOut(QVBoxLayout* page);
+    void _connectServices();
+
     FocusSession& _session;
     WorkspaceGuard& _guard;
     AgentMemory& _memory;

@@ -47,43 +47,65 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
       _invite(new QFrame(this)), _notice(new QLabel(this)), _noticeTimer(this)
 {
     setObjectName(QStringLiteral("addonCard"));
-    const ThemeColors& colors = AppTheme::current().colors();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    _buildConnected(column);
+    _buildUnreachable(column);
+    _buildInvite(column);
+    _buildNotice(column);
+    connect(&_link, &ExtensionLink::changed, this, &AddonCard::_follow);
+    _follow();
+}
 
+void AddonCard::_buildConnected(QVBoxLayout* column)
+{
     _connected->setObjectName(QStringLiteral("addonConnected"));
     auto* connectedRow = new QHBoxLayout(_connected);
     connectedRow->setContentsMargins(0, 8, 0, 8);
     connectedRow->addStretch();
-    connectedRow->addWidget(iconLabel(LineIcon::link, colors.success, _connected));
+    connectedRow->addWidget(iconLabel(LineIcon::link, AppTheme::current().colors().success, _connected));
     auto* connectedText = new QLabel(QStringLiteral("Browser add-on connected — tabs are locked too"), _connected);
     connectedText->setObjectName(QStringLiteral("addonConnectedText"));
     connectedRow->addWidget(connectedText);
     connectedRow->addStretch();
     _connected->setAccessibleName(connectedText->text());
     column->addWidget(_connected);
+}
 
+void AddonCard::_buildUnreachable(QVBoxLayout* column)
+{
     _unreachable->setObjectName(QStringLiteral("addonProblemBox"));
     _unreachable->setProperty("surface", "warning");
     auto* problemRow = new QHBoxLayout(_unreachable);
     problemRow->setContentsMargins(14, 10, 14, 10);
     problemRow->setSpacing(10);
-    problemRow->addWidget(iconLabel(LineIcon::link, colors.error, _unreachable), 0, Qt::AlignTop);
+    problemRow->addWidget(iconLabel(LineIcon::link, AppTheme::current().colors().error, _unreachable), 0, Qt::AlignTop);
     _problem->setObjectName(QStringLiteral("addonProblem"));
     _problem->setWordWrap(true);
     AppTheme::setTextStyle(_problem, TextStyle::bodySmall);
     problemRow->addWidget(_problem, 1);
     column->addWidget(_unreachable);
+}
 
+void AddonCard::_buildInvite(QVBoxLayout* column)
+{
     _invite->setObjectName(QStringLiteral("addonInvite"));
     _invite->setProperty("surface", "outlined");
     auto* invite = new QVBoxLayout(_invite);
     invite->setContentsMargins(14, 12, 14, 12);
     invite->setSpacing(8);
+    _buildInviteHeading(invite);
+    _buildInstallSteps(invite);
+    _buildInviteActions(invite);
+    column->addWidget(_invite);
+}
+
+void AddonCard::_buildInviteHeading(QVBoxLayout* invite)
+{
     auto* headingRow = new QHBoxLayout;
     headingRow->setSpacing(8);
-    headingRow->addWidget(iconLabel(LineIcon::addOn, colors.primary, _invite));
+    headingRow->addWidget(iconLabel(LineIcon::addOn, AppTheme::current().colors().primary, _invite));
     auto* heading = new QLabel(QStringLiteral("Add the browser add-on"), _invite);
     heading->setObjectName(QStringLiteral("addonHeading"));
     QFont bold = AppTheme::font(TextStyle::titleSmall);
@@ -99,7 +121,10 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     why->setWordWrap(true);
     AppTheme::setTextStyle(why, TextStyle::bodySmall);
     invite->addWidget(why);
+}
 
+void AddonCard::_buildInstallSteps(QVBoxLayout* invite)
+{
     // The same folder installs in both browser families. Firefox takes an
     // unsigned add-on only for the session it was loaded in. The browsers'
     // names lead in bold so a reader finds their own line; a button's name
@@ -132,14 +157,17 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
         AppTheme::setTextStyle(label, TextStyle::bodySmall);
         invite->addWidget(label);
     }
+}
 
+void AddonCard::_buildInviteActions(QVBoxLayout* invite)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(6);
     auto* folder = new QPushButton(QStringLiteral("Show me the folder"), _invite);
     folder->setObjectName(QStringLiteral("addonShowFolder"));
     folder->setAccessibleName(folder->text());
     folder->setProperty("variant", "outlined");
-    folder->setIcon(lineIcon(LineIcon::folder, colors.primary));
+    folder->setIcon(lineIcon(LineIcon::folder, AppTheme::current().colors().primary));
     auto* howTo = new QPushButton(QStringLiteral("How to"), _invite);
     howTo->setObjectName(QStringLiteral("addonHowTo"));
     howTo->setAccessibleName(howTo->text());
@@ -150,8 +178,13 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     actions->addStretch(1);
     actions->addWidget(chip);
     invite->addLayout(actions);
-    column->addWidget(_invite);
+    connect(folder, &QPushButton::clicked, this, &AddonCard::_openFolder);
+    connect(howTo, &QPushButton::clicked, this, [this] { _outside.open(_guide); });
+    connect(chip, &QPushButton::clicked, this, &AddonCard::_copyCode);
+}
 
+void AddonCard::_buildNotice(QVBoxLayout* column)
+{
     _notice->setObjectName(QStringLiteral("addonNotice"));
     _notice->setProperty("surface", "notice");
     _notice->setWordWrap(true);
@@ -160,12 +193,6 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     _noticeTimer.setObjectName(QStringLiteral("addonNoticeTimer"));
     _noticeTimer.setSingleShot(true);
     connect(&_noticeTimer, &QTimer::timeout, _notice, &QWidget::hide);
-
-    connect(folder, &QPushButton::clicked, this, &AddonCard::_openFolder);
-    connect(howTo, &QPushButton::clicked, this, [this] { _outside.open(_guide); });
-    connect(chip, &QPushButton::clicked, this, &AddonCard::_copyCode);
-    connect(&_link, &ExtensionLink::changed, this, &AddonCard::_follow);
-    _follow();
 }
 
 QString AddonCard::notice() const

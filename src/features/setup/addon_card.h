@@ -10,6 +10,7 @@
 class ExtensionLink;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // Whether the browser add-on is linked; when it is not, how to add it and the
 // pairing code it asks for, and why it cannot connect when the program could
@@ -33,6 +34,13 @@ public:
     QString notice() const;
 
 private:
+    void _buildConnected(QVBoxLayout* column);
+    void _buildUnreachable(QVBoxLayout* column);
+    void _buildInvite(QVBoxLayout* column);
+    void _buildInviteHeading(QVBoxLayout* invite);
+    void _buildInstallSteps(QVBoxLayout* invite);
+    void _buildInviteActions(QVBoxLayout* invite);
+    void _buildNotice(QVBoxLayout* column);
     void _follow();
     void _openFolder();
     void _copyCode();

@@ -4,22 +4,16 @@
 #include "features/agent/agent_view.h"
 #include "features/app_values.h"
 #include "features/screen_services.h"
-#include "features/setup/anchor_card.h"
-#include "features/setup/camera_card.h"
-#include "features/setup/duration_dial.h"
-#include "features/setup/privacy_note.h"
+#include "features/setup/anchor_step.h"
 #include "features/setup/step_dots.h"
+#include "features/setup/window_watch_panel.h"
 #include "features/theme/app_theme.h"
 #include "features/widgets/line_icon.h"
-#include "features/widgets/one_line_field.h"
-#include "services/monitor/window_tracker.h"
+#include "features/widgets/plain_scroll.h"
 #include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 
-#include <QAction>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -30,64 +24,10 @@
 namespace {
 
 constexpr int stepCount = 2;
-constexpr int chipMinutes[] = {25, 50, 90, 120};
 
 QString stepName(SetupScreen::Step step)
 {
     return step == SetupScreen::Step::what ? QStringLiteral("What you're studying") : QStringLiteral("Today's minimum");
-}
-
-QLabel* noteLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("tone", "secondary");
-    label->setWordWrap(true);
-    AppTheme::setTextStyle(label, TextStyle::bodySmall);
-    return label;
-}
-
-// A caption above a one-line field, with its hint inside and a note under it.
-QLineEdit* addField(QVBoxLayout* column, const QString& caption, const QString& hint, const QString& note,
-                    const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    AppTheme::setTextStyle(label, TextStyle::labelLarge);
-    auto* field = new OneLineField(parent);
-    field->setObjectName(QLatin1String(name));
-    field->setPlaceholderText(hint);
-    field->setAccessibleName(caption);
-    field->setAccessibleDescription(note);
-    label->setBuddy(field);
-    column->addSpacing(8);
-    column->addWidget(label);
-    column->addWidget(field);
-    column->addWidget(noteLabel(note, parent));
-    return field;
-}
-
-// What the user is told of GNOME's window watch while it needs them.
-QString windowWatchText(const GnomeWatchSetUp& setUp)
-{
-    if (!setUp.failure.isEmpty())
-        return QStringLiteral("Window watching could not be set up: %1.").arg(setUp.failure);
-    switch (setUp.state.value_or(GnomeWatchState::ready)) {
-    case GnomeWatchState::missing:
-        return QStringLiteral("GNOME shows Quorvel other programs' windows only through a small GNOME Shell extension "
-                              "that comes with Quorvel. Setting it up copies it into your GNOME Shell extensions and "
-                              "switches it on; it does nothing outside your sessions.");
-    case GnomeWatchState::disabled:
-        return QStringLiteral("Quorvel's GNOME Shell extension for watching windows is switched off. Setting it up "
-                              "switches it on again.");
-    case GnomeWatchState::outdated:
-        return QStringLiteral("Quorvel's GNOME Shell extension for watching windows is out of date. Setting it up "
-                              "replaces it with the one that comes with this Quorvel.");
-    case GnomeWatchState::awaitingLogin:
-        return QStringLiteral("Window watching is set up. GNOME needs you to log out and back in once before Quorvel "
-                              "can guard native windows.");
-    case GnomeWatchState::ready:
-        break;
-    }
-    return {};
 }
 
 } // namespace
@@ -109,18 +49,27 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* scroll = new QScrollArea(this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("setupScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("setupBody"));
     auto* content = new QVBoxLayout(body);
     content->setContentsMargins(24, 16, 24, 16);
     content->setSpacing(8);
 
+    _buildHeader(content, body);
+    _buildSteps(content);
+    content->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    column->addWidget(_buildFooter());
+
+    connect(&_context.services.focusSession(), &FocusSession::changed, this, &SetupScreen::_sayAgent);
+    _goTo(Step::what);
+}
+
+void SetupScreen::_buildHeader(QVBoxLayout* content, QWidget* body)
+{
     const AgentState state = readAgent(_context.services.focusSession(), _context.services.agentMemory(), _minutes);
     _agent = new AgentSpeaking(state.mood, state.headline, state.detail, 110, body);
     _agent->setObjectName(QStringLiteral("setupAgent"));
@@ -139,181 +88,26 @@ SetupScreen::SetupScreen(const ScreenContext& context, SetupOutside outside, QWi
     AppTheme::setTextStyle(_stepLabel, TextStyle::labelMedium);
     content->addWidget(_stepLabel);
     if (!_outside.unwatchedWindows.isEmpty() || _outside.windowWatch.value_or(GnomeWatchState::ready) != GnomeWatchState::ready)
-        content->addWidget(_unwatchedWindowsNote(body));
-
-    _whatStep = _buildWhatStep();
-    _anchorStep = _buildAnchorStep();
-    content->addWidget(_whatStep);
-    content->addWidget(_anchorStep);
-    content->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    column->addWidget(_buildFooter());
-
-    connect(&_context.services.focusSession(), &FocusSession::changed, this, &SetupScreen::_sayAgent);
-    _goTo(Step::what);
+        content->addWidget(
+            new WindowWatchPanel(_outside.unwatchedWindows, _outside.windowWatch, _outside.setUpWindowWatch, body));
 }
 
-QWidget* SetupScreen::_unwatchedWindowsNote(QWidget* parent)
+void SetupScreen::_buildSteps(QVBoxLayout* content)
 {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("unwatchedWindows"));
-    panel->setProperty("surface", "panel");
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(14, 10, 14, 10);
-    auto* text = new QLabel(_outside.unwatchedWindows, panel);
-    text->setObjectName(QStringLiteral("unwatchedWindowsText"));
-    text->setProperty("tone", "amber");
-    text->setWordWrap(true);
-    text->setVisible(!_outside.unwatchedWindows.isEmpty());
-    AppTheme::setTextStyle(text, TextStyle::bodySmall);
-    column->addWidget(text);
-    panel->setAccessibleName(_outside.unwatchedWindows);
-    _unwatchedWindows = panel;
-    if (!_outside.windowWatch)
-        return panel;
-    _windowWatchText = noteLabel({}, panel);
-    _windowWatchText->setObjectName(QStringLiteral("windowWatchText"));
-    column->addWidget(_windowWatchText);
-    _setUpWindowWatchButton = new QPushButton(QStringLiteral("Set up window watching"), panel);
-    _setUpWindowWatchButton->setObjectName(QStringLiteral("setUpWindowWatch"));
-    _setUpWindowWatchButton->setAccessibleName(_setUpWindowWatchButton->text());
-    connect(_setUpWindowWatchButton, &QPushButton::clicked, this, &SetupScreen::_setUpWindowWatch);
-    column->addWidget(_setUpWindowWatchButton, 0, Qt::AlignLeft);
-    _showWindowWatch({_outside.windowWatch, {}});
-    return panel;
-}
-
-void SetupScreen::_showWindowWatch(const GnomeWatchSetUp& setUp)
-{
-    const QString text = windowWatchText(setUp);
-    _windowWatchText->setText(text);
-    _windowWatchText->setAccessibleName(text);
-    _setUpWindowWatchButton->setVisible(setUp.state != GnomeWatchState::awaitingLogin);
-    _setUpWindowWatchButton->setEnabled(true);
-    // Switched on in the running shell: every window is guarded from now on.
-    _unwatchedWindows->setVisible(!text.isEmpty());
-}
-
-// Pressing the button is the user's consent to copying the extension and
-// switching it on.
-void SetupScreen::_setUpWindowWatch()
-{
-    _setUpWindowWatchButton->setEnabled(false);
-    _outside.setUpWindowWatch([screen = QPointer<SetupScreen>(this)](GnomeWatchSetUp setUp) {
-        if (screen)
-            screen->_showWindowWatch(setUp);
-    });
-}
-
-QWidget* SetupScreen::_buildWhatStep()
-{
-    auto* step = new QWidget(this);
-    step->setObjectName(QStringLiteral("whatStep"));
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(6);
-
-    _minutesLabel = new QLabel(step);
-    _minutesLabel->setObjectName(QStringLiteral("minutesLabel"));
-    _minutesLabel->setAlignment(Qt::AlignCenter);
-    QFont big = AppTheme::font(TextStyle::displayLarge);
-    big.setWeight(QFont::Light);
-    _minutesLabel->setFont(big);
-    column->addWidget(_minutesLabel);
-
-    _dial = new DurationDial(_minutes, [this](int minutes) { _setMinutes(minutes); }, step);
-    _dial->setClock(_context.services.clock());
-    column->addWidget(_dial);
-
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
-    chips->addStretch(1);
-    for (int minutes : chipMinutes) {
-        auto* chip = new QPushButton(QString::number(minutes), step);
-        chip->setObjectName(QStringLiteral("chip%1").arg(minutes));
-        chip->setAccessibleName(QStringLiteral("%1 minutes").arg(minutes));
-        chip->setProperty("variant", "chip");
-        chip->setCheckable(true);
-        connect(chip, &QPushButton::clicked, this, [this, minutes] { _setMinutes(minutes); });
-        chips->addWidget(chip);
-        _chips << chip;
-    }
-    chips->addStretch(1);
-    column->addLayout(chips);
-
-    _what = addField(column, QStringLiteral("What do you want to study?"),
-                     QStringLiteral("e.g. Kestova graphs L-10, DBMS unit 3"),
-                     QStringLiteral("This is what the lock judges against — anything you open later has to earn its "
-                                    "place against it."),
-                     "whatField", step);
-    _what->setText(_pickedTitle);
-    _finish = addField(column, QStringLiteral("It’s finished when…"),
-                       QStringLiteral("e.g. graph problems 1–5 solved and submitted"),
-                       QStringLiteral("One line. You tick it off at the end."), "finishField", step);
-    _finish->setMaxLength(finishLineLimit);
-    QAction* flag =
-        _finish->addAction(lineIcon(LineIcon::flag, AppTheme::current().colors().secondaryText), QLineEdit::LeadingPosition);
-    // The flag shows as a button; a screen reader names it for what it marks.
-    flag->setText(QStringLiteral("Finish line"));
-    _why = addField(column, QStringLiteral("Why does this matter?"),
-                    QStringLiteral("e.g. placements in 4 months, graphs are my weakest topic"),
-                    QStringLiteral("Read back to you if you try to quit halfway."), "whyField", step);
-    _why->setText(_context.services.settings().lastWhy());
-
-    connect(_what, &QLineEdit::textChanged, this, &SetupScreen::_updateReady);
-    connect(_what, &QLineEdit::returnPressed, _finish, [this] { _finish->setFocus(); });
-    connect(_finish, &QLineEdit::returnPressed, _why, [this] { _why->setFocus(); });
-    connect(_why, &QLineEdit::returnPressed, this, [this] {
+    Settings& settings = _context.services.settings();
+    _whatStep = new WhatStep(_minutes, _context.services.clock(), settings, _context.services.extensionLink(),
+                             _outside.addonGuide, _outside.addon, this);
+    _whatStep->setWhat(_pickedTitle);
+    connect(_whatStep, &WhatStep::minutesPicked, this, &SetupScreen::_setMinutes);
+    connect(_whatStep, &WhatStep::whatChanged, this, &SetupScreen::_updateReady);
+    connect(_whatStep, &WhatStep::whyEntered, this, [this] {
         if (ready())
             _goTo(Step::anchor);
     });
-
-    column->addSpacing(10);
-    auto* privacy = new PrivacyNote(step);
-    privacy->figure()->setClock(_context.services.clock());
-    column->addWidget(privacy);
-
-    _extrasButton = new QPushButton(QStringLiteral("Webcam and browser add-on"), step);
-    _extrasButton->setObjectName(QStringLiteral("extrasButton"));
-    _extrasButton->setAccessibleName(_extrasButton->text());
-    _extrasButton->setProperty("variant", "text");
-    _extrasButton->setLayoutDirection(Qt::RightToLeft);
-    connect(_extrasButton, &QPushButton::clicked, this, &SetupScreen::_toggleExtras);
-    column->addWidget(_extrasButton, 0, Qt::AlignHCenter);
-
-    _extras = new QWidget(step);
-    _extras->setObjectName(QStringLiteral("extras"));
-    auto* extras = new QVBoxLayout(_extras);
-    extras->setContentsMargins(0, 0, 0, 0);
-    extras->setSpacing(12);
-    Settings& settings = _context.services.settings();
-    extras->addWidget(new CameraCard(settings, _extras));
-    extras->addWidget(new AddonCard(_context.services.extensionLink(), settings.pairingCode(), _outside.addonGuide,
-                                    _outside.addon, _extras));
-    column->addWidget(_extras);
     _setMinutes(_minutes);
-    return step;
-}
-
-QWidget* SetupScreen::_buildAnchorStep()
-{
-    auto* step = new QWidget(this);
-    step->setObjectName(QStringLiteral("anchorStep"));
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("How much time, minimum, you must study today"), step);
-    title->setObjectName(QStringLiteral("anchorTitle"));
-    title->setWordWrap(true);
-    AppTheme::setTextStyle(title, TextStyle::titleMedium);
-    column->addWidget(title);
-    _anchorCard = new AnchorCard(_context.services.focusSession(), _context.services.settings(), step);
-    column->addWidget(_anchorCard);
-    column->addWidget(noteLabel(QStringLiteral("How much focus work today should come to, all sessions added up. Hit "
-                                               "it and Nubbo signs you a certificate for the day."),
-                                step));
-    return step;
+    _anchorStep = new AnchorStep(_context.services.focusSession(), settings, this);
+    content->addWidget(_whatStep);
+    content->addWidget(_anchorStep);
 }
 
 QWidget* SetupScreen::_buildFooter()
@@ -358,7 +152,7 @@ QWidget* SetupScreen::_buildFooter()
 
 bool SetupScreen::ready() const
 {
-    return !_what->text().trimmed().isEmpty();
+    return !_whatStep->what().trimmed().isEmpty();
 }
 
 void SetupScreen::showEvent(QShowEvent* event)
@@ -378,11 +172,7 @@ void SetupScreen::showEvent(QShowEvent* event)
 void SetupScreen::_setMinutes(int minutes)
 {
     _minutes = minutes;
-    _minutesLabel->setText(QString::number(minutes) + QStringLiteral(" min"));
-    _minutesLabel->setAccessibleName(_minutesLabel->text());
-    _dial->setDialValue(minutes);
-    for (QPushButton* chip : std::as_const(_chips))
-        chip->setChecked(chip->text().toInt() == minutes);
+    _whatStep->showMinutes(minutes);
     if (_agent)
         _sayAgent();
 }
@@ -397,17 +187,18 @@ void SetupScreen::_goTo(Step step)
     _stepLabel->setAccessibleName(_stepLabel->text());
     // The new step shows before the old one hides, so a keyboard on the old
     // one moves on to the first control of the new one.
-    QWidget* shown = step == Step::what ? _whatStep : _anchorStep;
-    QWidget* hidden = step == Step::what ? _anchorStep : _whatStep;
+    QWidget* what = _whatStep;
+    QWidget* anchor = _anchorStep;
+    QWidget* shown = step == Step::what ? what : anchor;
+    QWidget* hidden = step == Step::what ? anchor : what;
     shown->show();
     hidden->hide();
     if (step == Step::what) {
-        _extras->hide();
-        _extrasButton->setIcon(lineIcon(LineIcon::expandMore, AppTheme::current().colors().primary));
-        _what->setFocus();
+        _whatStep->foldExtras();
+        _whatStep->focusWhat();
         _nextButton->setText(QStringLiteral("Next  →"));
     } else {
-        _anchorCard->refresh();
+        _anchorStep->refresh();
         _nextButton->setText(QStringLiteral("Open what you need  →"));
     }
     _nextButton->setAccessibleName(_nextButton->text());
@@ -419,14 +210,6 @@ void SetupScreen::_updateReady()
     const bool isReady = ready();
     _nextButton->setEnabled(isReady);
     _hint->setVisible(_step == Step::what && !isReady);
-}
-
-void SetupScreen::_toggleExtras()
-{
-    const bool open = _extras->isHidden();
-    _extras->setVisible(open);
-    _extrasButton->setIcon(
-        lineIcon(open ? LineIcon::expandLess : LineIcon::expandMore, AppTheme::current().colors().primary));
 }
 
 void SetupScreen::_back()
@@ -452,7 +235,7 @@ void SetupScreen::_forward()
 void SetupScreen::_begin()
 {
     // As typed: the session trims and drops what is empty.
-    _outside.begin(_blockId, _minutes, QStringList{_finish->text()}, _what->text(), _why->text());
+    _outside.begin(_blockId, _minutes, QStringList{_whatStep->finishLine()}, _whatStep->what(), _whatStep->why());
 }
 
 void SetupScreen::_sayAgent()

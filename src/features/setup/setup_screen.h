@@ -2,6 +2,7 @@
 
 #include "features/screen_context.h"
 #include "features/setup/addon_card.h"
+#include "features/setup/what_step.h"
 #include "services/monitor/window_tracker_gnome.h"
 
 #include <QStringList>
@@ -12,11 +13,10 @@
 #include <optional>
 
 class AgentSpeaking;
-class DurationDial;
+class AnchorStep;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class AnchorCard;
+class QVBoxLayout;
 class StepDots;
 
 // What the setup screen hands over and reaches outside the program with.
@@ -42,7 +42,7 @@ class SetupScreen : public QWidget {
     Q_OBJECT
 public:
     enum class Step { what, anchor };
-    static constexpr int finishLineLimit = 120;
+    static constexpr int finishLineLimit = WhatStep::finishLineLimit;
 
     SetupScreen(const ScreenContext& context, SetupOutside outside, QWidget* parent = nullptr);
 
@@ -56,16 +56,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* _unwatchedWindowsNote(QWidget* parent);
-    void _showWindowWatch(const GnomeWatchSetUp& setUp);
-    void _setUpWindowWatch();
-    QWidget* _buildWhatStep();
-    QWidget* _buildAnchorStep();
+    // Nubbo, the step dots and the step's name, and the word on windows the
+    // guard cannot see.
+    void _buildHeader(QVBoxLayout* content, QWidget* body);
+    void _buildSteps(QVBoxLayout* content);
     QWidget* _buildFooter();
     void _setMinutes(int minutes);
     void _goTo(Step step);
     void _updateReady();
-    void _toggleExtras();
     void _back();
     void _forward();
     void _begin();
@@ -82,21 +80,9 @@ private:
     AgentSpeaking* _agent = nullptr;
     StepDots* _dots = nullptr;
     QLabel* _stepLabel = nullptr;
-    QWidget* _whatStep = nullptr;
-    QWidget* _anchorStep = nullptr;
-    QLabel* _minutesLabel = nullptr;
-    DurationDial* _dial = nullptr;
-    QList<QPushButton*> _chips;
-    QLineEdit* _what = nullptr;
-    QLineEdit* _finish = nullptr;
-    QLineEdit* _why = nullptr;
-    QPushButton* _extrasButton = nullptr;
-    QWidget* _extras = nullptr;
-    AnchorCard* _anchorCard = nullptr;
+    WhatStep* _whatStep = nullptr;
+    AnchorStep* _anchorStep = nullptr;
     QPushButton* _backButton = nullptr;
     QPushButton* _nextButton = nullptr;
     QLabel* _hint = nullptr;
-    QWidget* _unwatchedWindows = nullptr;
-    QLabel* _windowWatchText = nullptr;
-    QPushButton* _setUpWindowWatchButton = nullptr;
 };

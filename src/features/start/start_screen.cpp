@@ -7,6 +7,7 @@
 #include "features/theme/app_theme.h"
 #include "features/widgets/byline.h"
 #include "features/widgets/line_icon.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/title_with_subtitle.h"
 #include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
@@ -58,17 +59,25 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPlainScroll(*scroll);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("startBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
 
+    _buildHeader(column);
+    _buildChoices(column);
+    _buildFooter(column, std::move(outside));
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+
+    connect(&_context.services.focusSession(), &FocusSession::changed, this, &StartScreen::_sayAgent);
+}
+
+void StartScreen::_buildHeader(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
     const AgentState state = readAgent(_context.services.focusSession(), _context.services.agentMemory());
     _agent = new AgentSpeaking(state.mood, state.headline, state.detail, 110, body);
     _agent->setObjectName(QStringLiteral("startAgent"));
@@ -82,7 +91,11 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     column->addSpacing(4);
     column->addWidget(title);
     column->addSpacing(4);
+}
 
+void StartScreen::_buildChoices(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
     QPushButton* oneTask = choiceCard(LineIcon::target, QStringLiteral("One task at a time"),
                                       QStringLiteral("Say what you’re studying, open what you need, lock in."),
                                       "oneTaskChoice", body);
@@ -101,7 +114,11 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     weeks->setAccessibleDescription(QStringLiteral("What your sessions add up to"));
     connect(weeks, &QPushButton::clicked, this, [this] { _context.values.setWeeksShown(true); });
     column->addWidget(weeks, 0, Qt::AlignHCenter);
+}
 
+void StartScreen::_buildFooter(QVBoxLayout* column, StartOutside outside)
+{
+    QWidget* body = column->parentWidget();
     column->addStretch(1);
     column->addWidget(new FeedbackLink(outside.feedbackForm, outside.updates.open, body), 0, Qt::AlignHCenter);
     auto* foot = new QVBoxLayout;
@@ -109,10 +126,6 @@ StartScreen::StartScreen(const ScreenContext& context, StartOutside outside, QWi
     foot->addWidget(new UpdateButton(std::move(outside.updates), body));
     foot->addWidget(new Byline(body));
     column->addLayout(foot);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
-
-    connect(&_context.services.focusSession(), &FocusSession::changed, this, &StartScreen::_sayAgent);
 }
 
 void StartScreen::_sayAgent()

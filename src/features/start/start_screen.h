@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AgentSpeaking;
+class QVBoxLayout;
 
 // What the start screen reaches outside the program with: settings of the
 // build, and the way it opens an address.
@@ -22,6 +23,11 @@ public:
     StartScreen(const ScreenContext& context, StartOutside outside, QWidget* parent = nullptr);
 
 private:
+    // Nubbo and the question.
+    void _buildHeader(QVBoxLayout* column);
+    void _buildChoices(QVBoxLayout* column);
+    // The feedback link, the update button and the byline.
+    void _buildFooter(QVBoxLayout* column, StartOutside outside);
     void _sayAgent();
 
     const ScreenContext _context;

@@ -178,32 +178,13 @@ void UpdateButton::_onDownloaded(const UpdateDownload& download)
 
 void UpdateButton::_render()
 {
-    const ThemeColors& colors = AppTheme::current().colors();
     const bool offering = _result && !_result->url.isEmpty();
 
     // State A: nothing found yet, a failure, or up to date.
     _checkButton->setVisible(!offering);
     _answer->setVisible(false);
-    if (!offering) {
-        _checkButton->setEnabled(!_checking);
-        if (_checking) {
-            _checkButton->setText(QStringLiteral("Checking…"));
-            if (!_spinner.isActive()) {
-                _spinStep = 0;
-                _spin();
-                _spinner.start();
-            }
-        } else {
-            _spinner.stop();
-            _checkButton->setText(QStringLiteral("Check for updates"));
-            _checkButton->setIcon(lineIcon(LineIcon::refresh, colors.primary));
-        }
-        _checkButton->setAccessibleName(_checkButton->text());
-        if (_result)
-            setLine(_answer, _result->message.isEmpty()
-                                 ? QStringLiteral("You are on the latest — ") + _source.runningVersion + QLatin1Char('.')
-                                 : _result->message);
-    }
+    if (!offering)
+        _renderCheck();
 
     // State B: a newer release.
     const bool downloading = offering && _progress.has_value();
@@ -211,26 +192,38 @@ void UpdateButton::_render()
     _downloading->setVisible(downloading);
     _notes->setVisible(false);
     _installNote->setVisible(false);
-    if (!offering)
-        return;
+    if (offering)
+        _renderRelease(downloading);
+}
+
+void UpdateButton::_renderCheck()
+{
+    _checkButton->setEnabled(!_checking);
+    if (_checking) {
+        _checkButton->setText(QStringLiteral("Checking…"));
+        if (!_spinner.isActive()) {
+            _spinStep = 0;
+            _spin();
+            _spinner.start();
+        }
+    } else {
+        _spinner.stop();
+        _checkButton->setText(QStringLiteral("Check for updates"));
+        _checkButton->setIcon(lineIcon(LineIcon::refresh, AppTheme::current().colors().primary));
+    }
+    _checkButton->setAccessibleName(_checkButton->text());
+    if (_result)
+        setLine(_answer, _result->message.isEmpty()
+                             ? QStringLiteral("You are on the latest — ") + _source.runningVersion + QLatin1Char('.')
+                             : _result->message);
+}
+
+void UpdateButton::_renderRelease(bool downloading)
+{
+    const ThemeColors& colors = AppTheme::current().colors();
     const UpdateCheck& release = *_result;
     if (downloading) {
-        const double fraction = *_progress;
-        if (fraction > 0) {
-            _bar->setRange(0, barSteps);
-            _bar->setValue(int(std::lround(std::min(fraction, 1.0) * barSteps)));
-        } else {
-            _bar->setRange(0, 0);
-        }
-        QString line;
-        if (fraction >= 1)
-            line = QStringLiteral("Starting the installer…");
-        else if (fraction > 0)
-            line = QStringLiteral("Getting ") + release.version + QStringLiteral(" — ") +
-                   QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
-        else
-            line = QStringLiteral("Getting ") + release.version + QStringLiteral("…");
-        setLine(_downloadLine, line);
+        _renderDownload(release.version);
     } else if (release.canInstallItself() && !_problem) {
         _offer->setText(QStringLiteral("Update to ") + release.version);
         _offer->setIcon(lineIcon(LineIcon::download, colors.onPrimaryContainer));
@@ -243,6 +236,26 @@ void UpdateButton::_render()
     if (!downloading && release.canInstallItself())
         setLine(_installNote, QStringLiteral("Downloads it here and opens the installer. Your sessions and settings "
                                              "are left alone."));
+}
+
+void UpdateButton::_renderDownload(const QString& version)
+{
+    const double fraction = *_progress;
+    if (fraction > 0) {
+        _bar->setRange(0, barSteps);
+        _bar->setValue(int(std::lround(std::min(fraction, 1.0) * barSteps)));
+    } else {
+        _bar->setRange(0, 0);
+    }
+    QString line;
+    if (fraction >= 1)
+        line = QStringLiteral("Starting the installer…");
+    else if (fraction > 0)
+        line = QStringLiteral("Getting ") + version + QStringLiteral(" — ") +
+               QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
+    else
+        line = QStringLiteral("Getting ") + version + QStringLiteral("…");
+    setLine(_downloadLine, line);
 }
 
 void UpdateButton::_spin()

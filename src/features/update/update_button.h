@@ -45,6 +45,10 @@ private:
     void _onProgress(double fraction);
     void _onDownloaded(const UpdateDownload& download);
     void _render();
+    // Nothing newer offered: the check button and its answer.
+    void _renderCheck();
+    void _renderRelease(bool downloading);
+    void _renderDownload(const QString& version);
     void _spin();
 
     UpdateSource _source;

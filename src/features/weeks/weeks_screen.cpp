@@ -11,6 +11,7 @@
 #include "features/weeks/sparkline.h"
 #include "features/widgets/elided_label.h"
 #include "features/widgets/line_icon.h"
+#include "features/widgets/plain_scroll.h"
 #include "features/widgets/short_notice.h"
 #include "features/widgets/thin_bar.h"
 #include "services/nubbo/agent_mood.h"
@@ -87,11 +88,7 @@ WeeksScreen::WeeksScreen(const ScreenContext& context, WeeksOutside outside, QWi
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("weeksScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Its controls take the keyboard and scroll into view; it is no stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    setUpPlainScroll(*scroll);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("weeksBody"));
     auto* column = new QVBoxLayout(body);

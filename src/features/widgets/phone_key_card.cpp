@@ -47,19 +47,31 @@ PhoneKeyCard::PhoneKeyCard(PhoneLink& link, std::function<int()> plannedMinutes,
 {
     setObjectName(QStringLiteral("phoneKeyCard"));
     setProperty("surface", QStringLiteral("hairline"));
-    const ThemeColors& colors = AppTheme::current().colors();
-
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 10);
     row->setSpacing(12);
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("phoneIcon"));
-    icon->setPixmap(lineIconPixmap(LineIcon::phone, colors.text, 18));
-    icon->setFixedSize(18, 18);
-    row->addWidget(icon, 0, Qt::AlignTop);
-
+    _buildIcon(row);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
+    _buildTexts(column);
+    _buildControls(column);
+    row->addLayout(column, 1);
+
+    connect(&_link, &PhoneLink::changed, this, &PhoneKeyCard::_refresh);
+    _refresh();
+}
+
+void PhoneKeyCard::_buildIcon(QHBoxLayout* row)
+{
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("phoneIcon"));
+    icon->setPixmap(lineIconPixmap(LineIcon::phone, AppTheme::current().colors().text, 18));
+    icon->setFixedSize(18, 18);
+    row->addWidget(icon, 0, Qt::AlignTop);
+}
+
+void PhoneKeyCard::_buildTexts(QVBoxLayout* column)
+{
     auto* title = new QLabel(QStringLiteral("Lock your phone too"), this);
     title->setObjectName(QStringLiteral("phoneCardTitle"));
     title->setAccessibleName(title->text());
@@ -74,7 +86,10 @@ PhoneKeyCard::PhoneKeyCard(PhoneLink& link, std::function<int()> plannedMinutes,
     _explanation->setProperty("tone", QStringLiteral("secondary"));
     AppTheme::setTextStyle(_explanation, TextStyle::bodySmall);
     column->addWidget(_explanation);
+}
 
+void PhoneKeyCard::_buildControls(QVBoxLayout* column)
+{
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 4, 0, 0);
     controls->setSpacing(8);
@@ -105,10 +120,6 @@ PhoneKeyCard::PhoneKeyCard(PhoneLink& link, std::function<int()> plannedMinutes,
     connect(getApp, &QPushButton::clicked, this, [] { openExternalLink(phoneAppGuide()); });
     controls->addWidget(getApp);
     column->addLayout(controls);
-    row->addLayout(column, 1);
-
-    connect(&_link, &PhoneLink::changed, this, &PhoneKeyCard::_refresh);
-    _refresh();
 }
 
 void PhoneKeyCard::_refresh()

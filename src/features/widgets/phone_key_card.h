@@ -7,8 +7,10 @@
 
 class ElidedLabel;
 class PhoneLink;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // The release site's guide to the companion phone app.
 QUrl phoneAppGuide();
@@ -23,6 +25,11 @@ public:
     PhoneKeyCard(PhoneLink& link, std::function<int()> plannedMinutes, QWidget* parent = nullptr);
 
 private:
+    void _buildIcon(QHBoxLayout* row);
+    // The title and the line that says where the phone stands.
+    void _buildTexts(QVBoxLayout* column);
+    // Getting a key, the key itself and the way to the phone's app.
+    void _buildControls(QVBoxLayout* column);
     void _refresh();
 
     PhoneLink& _link;
