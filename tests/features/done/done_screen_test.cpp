@@ -220,7 +220,8 @@ TEST_F(DoneScreenTest, ARealRunMeetsTheAnchorAndSavesTheCardAsAPicture)
     auto screen = showScreen();
     settle();
 
-    EXPECT_EQ(find<QLabel>(*screen, QStringLiteral("anchorMetTitle"))->text(), QStringLiteral("Anchor met. Nubbo signed it."));
+    EXPECT_EQ(find<QLabel>(*screen, QStringLiteral("anchorMetTitle"))->text(),
+              QStringLiteral("Anchor met. Nubbo signed it."));
     const auto* card = find<CertificateCard>(*screen, QStringLiteral("certificateCard"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->size(), QSize(360, 360));

@@ -60,7 +60,8 @@ TEST_F(AddonCardTest, FollowsTheRealLinkAsTheAddOnConnectsAndGoes)
     EXPECT_EQ(findChildNamed<QPushButton>(card(), "pairingCodeChip")->text(), code());
     // The way into either browser family, Firefox's with how long it lasts.
     EXPECT_TRUE(findChildNamed(card(), "addonChromiumSteps")->isVisible());
-    EXPECT_TRUE(findChildNamed(card(), "addonChromiumSteps")->accessibleName().contains(QStringLiteral("Load unpacked")));
+    EXPECT_TRUE(
+        findChildNamed(card(), "addonChromiumSteps")->accessibleName().contains(QStringLiteral("Load unpacked")));
     EXPECT_TRUE(findChildNamed(card(), "addonFirefoxSteps")->isVisible());
     const QString firefox = findChildNamed(card(), "addonFirefoxSteps")->accessibleName();
     for (const QString& part : {QStringLiteral("about:debugging"), QStringLiteral("Load Temporary Add-on"),
@@ -73,7 +74,8 @@ TEST_F(AddonCardTest, FollowsTheRealLinkAsTheAddOnConnectsAndGoes)
     ASSERT_TRUE(waitUntil([&] { return link().connected(); }));
     EXPECT_TRUE(findChildNamed(card(), "addonConnected")->isVisible());
     EXPECT_FALSE(findChildNamed(card(), "addonInvite")->isVisible());
-    EXPECT_EQ(findChildNamed(card(), "addonConnected")->accessibleName(), QStringLiteral("Browser add-on connected — tabs are locked too"));
+    EXPECT_EQ(findChildNamed(card(), "addonConnected")->accessibleName(),
+              QStringLiteral("Browser add-on connected — tabs are locked too"));
 
     addon->socket().close();
     ASSERT_TRUE(waitUntil([&] { return !link().connected(); }));

@@ -77,7 +77,8 @@ TEST_F(AnchorCardTest, TodaysSessionsFillTheBarAndSayWhetherTheDayIsSigned)
     EXPECT_EQ(findChildNamed<QLabel>(card(), "anchorSeal")->accessibleName(), QStringLiteral("Not met yet"));
 
     press("anchorLess", 3);  // 1 h 30: met exactly
-    EXPECT_EQ(findChildNamed<QLabel>(card(), "anchorDoneLine")->text(), QStringLiteral("1 h 30 done. Nubbo has signed today off."));
+    EXPECT_EQ(findChildNamed<QLabel>(card(), "anchorDoneLine")->text(),
+              QStringLiteral("1 h 30 done. Nubbo has signed today off."));
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(findChildNamed<QLabel>(card(), "anchorSeal")->accessibleName(), QStringLiteral("Met"));
     press("anchorLess", 2);  // 30 min: over, the bar stays full

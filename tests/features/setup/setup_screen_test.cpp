@@ -52,7 +52,10 @@ protected:
 
     QString textOf(const char* name) const { return findChildNamed<QLabel>(*screen, name)->text(); }
     QPushButton* next() const { return findChildNamed<QPushButton>(*screen, "nextButton"); }
-    void type(const char* field, const QString& text) { QTest::keyClicks(findChildNamed<QLineEdit>(*screen, field), text); }
+    void type(const char* field, const QString& text)
+    {
+        QTest::keyClicks(findChildNamed<QLineEdit>(*screen, field), text);
+    }
     void click(const char* button) { QTest::mouseClick(findChildNamed<QPushButton>(*screen, button), Qt::LeftButton); }
 
     ScreenWorld world;
@@ -70,7 +73,8 @@ TEST_F(SetupScreenTest, AFreshProfileShowsTheDefaultsAndAllFourCameraOptionsOn)
     EXPECT_TRUE(findChildNamed<QLineEdit>(*screen, "whyField")->text().isEmpty());
     EXPECT_TRUE(findChildNamed<QLineEdit>(*screen, "whatField")->text().isEmpty());
     EXPECT_EQ(textOf("stepLabel"), QStringLiteral("1 of 2 · What you're studying"));
-    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "setupAgent")->headline(), QStringLiteral("Right. What are we on?"));
+    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "setupAgent")->headline(),
+              QStringLiteral("Right. What are we on?"));
     EXPECT_TRUE(findChildNamed(*screen, "extras")->isHidden());
     for (const char* name : {"soundsSwitch", "cameraSwitch"})
         EXPECT_TRUE(findChildNamed<ToggleSwitch>(*screen, name)->isChecked()) << name;

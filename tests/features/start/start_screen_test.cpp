@@ -42,7 +42,8 @@ TEST_F(StartScreenTest, TheTwoChoicesSetTheWayOfWorking)
 {
     open().show();
     EXPECT_EQ(findChildNamed<QLabel>(*screen, "startTitle")->text(), QStringLiteral("How do you want to work?"));
-    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "startAgent")->headline(), QStringLiteral("Right. What are we on?"));
+    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "startAgent")->headline(),
+              QStringLiteral("Right. What are we on?"));
     auto* oneTask = findChildNamed<QPushButton>(*screen, "oneTaskChoice");
     auto* schedule = findChildNamed<QPushButton>(*screen, "dayScheduleChoice");
     EXPECT_EQ(oneTask->accessibleName(), QStringLiteral("One task at a time"));
@@ -61,7 +62,8 @@ TEST_F(StartScreenTest, AfterFinishedSessionsNubboGreetsBack)
     world.store.setSetting(QStringLiteral("last_context"), QStringLiteral("graphs"));
     open();
     EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "startAgent")->headline(), QStringLiteral("Back again."));
-    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "startAgent")->detail(), QStringLiteral("Last time: graphs. 3 finished so far."));
+    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "startAgent")->detail(),
+              QStringLiteral("Last time: graphs. 3 finished so far."));
 }
 
 TEST_F(StartScreenTest, TheFeedbackLinkOpensTheFormAndTheBylineSitsAtTheFoot)

@@ -44,7 +44,11 @@ protected:
     }
     void dropButton() { _button.reset(); }
 
-    QString line(const char* name) { return findChildNamed<QLabel>(button(), name)->isVisible() ? findChildNamed<QLabel>(button(), name)->text() : QString(); }
+    QString line(const char* name)
+    {
+        return findChildNamed<QLabel>(button(), name)->isVisible() ? findChildNamed<QLabel>(button(), name)->text()
+                                                                   : QString();
+    }
     QPushButton* checkButton() { return findChildNamed<QPushButton>(button(), "checkForUpdates"); }
     QPushButton* offer() { return findChildNamed<QPushButton>(button(), "updateOffer"); }
 

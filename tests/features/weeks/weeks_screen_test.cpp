@@ -70,10 +70,14 @@ TEST_F(WeeksScreenTest, ShowsTheStreaksTheWeeksTheSubjectsAndThePerSessionLines)
     fill();
     open().show();
     EXPECT_EQ(findChildNamed<QLabel>(*screen, "weeksTitle")->text(), QStringLiteral("Your weeks"));
-    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "weeksAgent")->headline(), QStringLiteral("3 days in a row on the anchor."));
-    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "weeksAgent")->detail(), QStringLiteral("Longest so far: 7 days."));
-    EXPECT_EQ(findChildNamed<QWidget>(*screen, "currentStreak")->accessibleName(), QStringLiteral("Current streak: 3 days"));
-    EXPECT_EQ(findChildNamed<QWidget>(*screen, "longestStreak")->accessibleName(), QStringLiteral("Longest streak: 7 days"));
+    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "weeksAgent")->headline(),
+              QStringLiteral("3 days in a row on the anchor."));
+    EXPECT_EQ(findChildNamed<AgentSpeaking>(*screen, "weeksAgent")->detail(),
+              QStringLiteral("Longest so far: 7 days."));
+    EXPECT_EQ(findChildNamed<QWidget>(*screen, "currentStreak")->accessibleName(),
+              QStringLiteral("Current streak: 3 days"));
+    EXPECT_EQ(findChildNamed<QWidget>(*screen, "longestStreak")->accessibleName(),
+              QStringLiteral("Longest streak: 7 days"));
 
     EXPECT_EQ(texts("thisWeek"),
               (QStringList{QStringLiteral("2 h 25"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}));
@@ -212,7 +216,8 @@ TEST_F(WeeksScreenTest, SaveAsCsvAsksForAFileWithoutBlockingAndWritesEverySessio
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), sessionsCsv(world.store.allSessions(), world.clock.now()));
-    EXPECT_EQ(findChildNamed<ShortNotice>(*screen, "weeksNotice")->text(), QStringLiteral("Saved to ") + QDir::toNativeSeparators(path));
+    EXPECT_EQ(findChildNamed<ShortNotice>(*screen, "weeksNotice")->text(),
+              QStringLiteral("Saved to ") + QDir::toNativeSeparators(path));
 }
 
 TEST_F(WeeksScreenTest, AFailedSaveSaysWhy)
@@ -227,7 +232,9 @@ TEST_F(WeeksScreenTest, AFailedSaveSaysWhy)
     QFile(plain).open(QIODevice::WriteOnly);
     dialog->selectFile(plain + QStringLiteral("/sessions.csv"));
     static_cast<QDialog*>(dialog)->accept(); // as its Save button does
-    EXPECT_TRUE(findChildNamed<ShortNotice>(*screen, "weeksNotice")->text().startsWith(QStringLiteral("Couldn't save the CSV: ")))
+    EXPECT_TRUE(findChildNamed<ShortNotice>(*screen, "weeksNotice")
+                    ->text()
+                    .startsWith(QStringLiteral("Couldn't save the CSV: ")))
         << findChildNamed<ShortNotice>(*screen, "weeksNotice")->text().toStdString();
     EXPECT_FALSE(QFile::exists(plain + QStringLiteral("/sessions.csv")));
 }

@@ -39,8 +39,9 @@ TEST(GuardOnTheDesktop, WindowsThatHideWhatTheyAreAreAskedAboutLikeAnyOther)
 
     // The session's list: one real program.
     const QString allowedTitle = uniqueTitle(QStringLiteral("Notes"));
-    ForeignProgram allowed(QStringLiteral("xmessage"), {QStringLiteral("-title"), allowedTitle,
-                                                        QStringLiteral("-geometry"), QStringLiteral("320x200"), QStringLiteral("Notes")});
+    ForeignProgram allowed(QStringLiteral("xmessage"),
+                           {QStringLiteral("-title"), allowedTitle, QStringLiteral("-geometry"),
+                            QStringLiteral("320x200"), QStringLiteral("Notes")});
     ASSERT_TRUE(waitUntil(
         [&] {
             for (const WindowInfo& window : observer->allWindows())
