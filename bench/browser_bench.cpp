@@ -1,9 +1,9 @@
 // Budgets of the add-on link: a "tabs" message of 1,000 tabs is handled in
 // under 5 ms; an oversized frame is dropped without the program's memory
 // growing by more than 32 MB.
-#include "browser/extension_link_probe.h"
 #include "core/log.h"
 #include "services/browser/pairing_proof.h"
+#include "support/extension_link_probe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

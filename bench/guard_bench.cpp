@@ -2,9 +2,9 @@
 // add-on connected over a real loopback socket; and one list of 100 tabs from
 // Firefox's add-on on its way to the guard. The desktop queries answer from
 // prepared lists, so the figures are the program's own work.
-#include "browser/link_peers.h"
 #include "services/browser/extension_link.h"
 #include "services/workspace/workspace_guard.h"
+#include "support/link_peers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

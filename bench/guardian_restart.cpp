@@ -2,9 +2,9 @@
 // from the program killed to the card back on screen (five kills, the most
 // a minute allows), and the guardian's resident memory and CPU while it
 // waits. Run by ./test --bench (needs a desktop: DISPLAY).
-#include "e2e/program_driver.h"
 #include "process_figures.h"
 #include "support/event_loop.h"
+#include "support/program_driver.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>

@@ -3,13 +3,13 @@
 // over 60 s locked with 30 foreign windows and 100 tabs reported by an add-on,
 // and the time from "Close it" pressed to the window it asked about being
 // minimised. Run by ./test --bench (needs a desktop: DISPLAY).
-#include "browser/link_peers.h"
-#include "e2e/program_driver.h"
 #include "process_figures.h"
+#include "support/desktop/x_session.h"
 #include "support/event_loop.h"
 #include "support/foreign_program.h"
+#include "support/link_peers.h"
+#include "support/program_driver.h"
 #include "support/temp_folder.h"
-#include "window_tracker/x_session.h"
 
 #include <QCoreApplication>
 #include <QDir>

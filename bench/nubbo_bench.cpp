@@ -1,6 +1,6 @@
 // Every screen that shows Nubbo reads its state on each rebuild, and the mood
 // goes to the phone link on every session tick: readAgent must stay cheap.
-#include "nubbo/nubbo_world.h"
+#include "support/nubbo_world.h"
 
 #include <benchmark/benchmark.h>
 

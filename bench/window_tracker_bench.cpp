@@ -2,7 +2,7 @@
 // windows open, under the desktop in DISPLAY (Xvfb and a window manager).
 #include "services/monitor/window_tracker.h"
 #include "services/monitor/window_tracker_rule.h"
-#include "window_tracker/x_session.h"
+#include "support/desktop/x_session.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 #include "process_figures.h"
 #include "services/monitor/window_tracker.h"
 #include "steady_tick.h"
+#include "support/desktop/gnome_session.h"
 #include "support/event_loop.h"
-#include "wayland/gnome_session.h"
 
 #include <benchmark/benchmark.h>
 

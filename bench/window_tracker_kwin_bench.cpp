@@ -3,8 +3,8 @@
 // Process CPU time: KWin's reports reach this process on Qt's D-Bus thread.
 #include "services/monitor/window_tracker.h"
 #include "steady_tick.h"
+#include "support/desktop/kwin_session.h"
 #include "support/event_loop.h"
-#include "wayland/kwin_session.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,8 +2,8 @@
 // native Wayland windows open under a headless sway of the benchmark's own.
 #include "services/monitor/window_tracker.h"
 #include "steady_tick.h"
+#include "support/desktop/sway_session.h"
 #include "support/event_loop.h"
-#include "wayland/sway_session.h"
 
 #include <benchmark/benchmark.h>
 

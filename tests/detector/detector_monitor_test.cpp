@@ -3,9 +3,9 @@
 #include "services/monitor/face_monitor_service.h"
 
 #include "detector_fixture.h"
-#include "face_monitor/sidecar_fixture.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/sidecar_fixture.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -11,4 +12,12 @@ T* findChildNamed(const QObject& parent, const char* name)
     T* child = parent.findChild<T*>(QLatin1String(name));
     EXPECT_NE(child, nullptr) << name;
     return child;
+}
+
+// The named child of a screen or card, or null: for the cases that look at
+// whether it is there at all.
+template <typename T = QWidget>
+T* find(const QObject& parent, const QString& name)
+{
+    return parent.findChild<T*>(name);
 }

@@ -32,6 +32,8 @@ public:
     ForeignProgram(const ForeignProgram&) = delete;
     ForeignProgram& operator=(const ForeignProgram&) = delete;
 
+    qint64 pid() const { return _process.processId(); }
+
     const QString title;
 
 private:

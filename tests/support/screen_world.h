@@ -13,7 +13,9 @@
 // folder, every service built on demand from them, a hand-moved clock, and
 // the values the interface shares. Header only, for tests linking quorvel_ui.
 struct ScreenWorld {
-    ScreenWorld()
+    // In the holiday season by default, so the pictures show the hat whatever
+    // the day they run.
+    explicit ScreenWorld(const QDateTime& now = QDateTime(QDate(2026, 12, 15), QTime(10, 0))) : clock(now)
     {
         store.open(folder.file(QStringLiteral("quorvel.db")));
         services.overrideStore(store);
@@ -21,8 +23,7 @@ struct ScreenWorld {
     }
 
     TempFolder folder;
-    // In the holiday season, so the pictures show the hat whatever the day they run.
-    ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0))};
+    ManualClock clock;
     Store store{clock};
     Journal journal{folder.path()};
     ServiceContainer services{clock, {.extensionPort = 0}};

@@ -1,0 +1,165 @@
+// A locked session on a real desktop: the real window tracker under a window
+// manager, and a real add-on client on the loopback link.
+#include "services/browser/extension_link.h"
+#include "services/monitor/window_tracker.h"
+#include "services/workspace/workspace_guard.h"
+#include "support/event_loop.h"
+#include "support/link_peers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include "support/foreign_program.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+
+namespace {
+
+const QString pairingCode = QStringLiteral("40817263");
+
+QJsonObject parsed(const QString& message)
+{
+    return QJsonDocument::fromJson(message.toUtf8()).object();
+}
+
+class GuardOnTheDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X desktop with a window manager";
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()) << "needs xmessage";
+        link.start();
+        ASSERT_TRUE(addon.open(link.port(), pairingCode));
+        addon.send(QStringLiteral(R"({"type":"hello","browser":"Chrome"})"));
+        ASSERT_TRUE(waitUntil([this] { return link.browser() == QStringLiteral("Chrome"); }));
+    }
+
+    // The guard's own timer stays still (its period is an hour); the test
+    // looks in its place, so what it checks is how many looks a step takes,
+    // whatever the machine's load does to the clock.
+    static constexpr milliseconds lookByHand = hours(1);
+
+    // One look, then time for the window manager and the link to carry out
+    // what it decided.
+    static void look(WorkspaceGuard& guard) { guard.check(QDateTime::currentDateTime()); }
+
+    // Looks until the predicate holds; the looks it took, or -1 when
+    // maxLooks were not enough.
+    static int looksUntil(WorkspaceGuard& guard, const std::function<bool()>& holds, int maxLooks = 3)
+    {
+        for (int looks = 1; looks <= maxLooks; ++looks) {
+            look(guard);
+            if (waitUntil(holds, 3000))
+                return looks;
+        }
+        return -1;
+    }
+
+    // Locks a session in with nothing open, then opens a program that is not
+    // on its list; the looks from its window showing up to its being
+    // minimised, or -1 when it never was.
+    int looksUntilMinimised(WorkspaceGuard& guard)
+    {
+        guard.startGettingReady(QStringLiteral("Chemistry"));
+        look(guard);
+        guard.lockIn();
+
+        // A new window comes to the front, where it shows at once.
+        ForeignProgram intruder;
+        std::optional<WindowHandle> handle;
+        if (!waitUntil(
+                [&] {
+                    const std::optional<WindowInfo> front = observer->getActiveWindow();
+                    if (front && front->title == intruder.title && !front->minimized)
+                        handle = front->handle;
+                    return handle.has_value();
+                },
+                10000)) {
+            ADD_FAILURE() << "the intruding window never showed up";
+            return -1;
+        }
+        return looksUntil(guard, [&] {
+            for (const WindowInfo& window : observer->allWindows())
+                if (window.handle == *handle)
+                    return window.minimized;
+            return false;
+        });
+    }
+
+    void showTab(qint64 id, const QString& url)
+    {
+        addon.send(QStringLiteral(R"({"type":"tabs","tabs":[{"id":%1,"url":"%2","title":"Live","active":true}]})")
+                       .arg(id)
+                       .arg(url));
+        ASSERT_TRUE(waitUntil([&] { return link.tabs().size() == 1; }));
+    }
+
+    std::optional<QJsonObject> received(const QString& type, int timeoutMs)
+    {
+        std::optional<QJsonObject> found;
+        waitUntil(
+            [&] {
+                for (const QString& message : addon.received())
+                    if (parsed(message).value(QStringLiteral("type")).toString() == type)
+                        found = parsed(message);
+                return found.has_value();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    ExtensionLink link{pairingCode, 0};
+    AddonPeer addon;
+    std::unique_ptr<WindowTracker> observer = createWindowTracker();
+};
+
+TEST_F(GuardOnTheDesktop, AnUnansweredQuestionKeepsTheWindowDownAndEndsInACloseWithANotice)
+{
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand, seconds(2));
+    int asked = 0;
+    guard.askUser = [&](const Intruder&, WorkspaceGuard::AnswerDone) { ++asked; };
+
+    EXPECT_EQ(looksUntilMinimised(guard), 1) << "the first look that sees the window puts it down";
+    EXPECT_EQ(asked, 1);
+
+    // Once the window's question is over, a tab is asked about itself;
+    // nobody answers that either.
+    ASSERT_TRUE(waitUntil([&] { return !guard.asking(); }, 5000));
+    showTab(31, QStringLiteral("https://www.twitch.tv/"));
+    EXPECT_EQ(looksUntil(guard, [&] { return asked == 2; }), 1);
+    const std::optional<QJsonObject> notice = received(QStringLiteral("notice"), 10000);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->value(QStringLiteral("tabId")).toInteger(), 31);
+    EXPECT_EQ(notice->value(QStringLiteral("text")).toString(), QStringLiteral("Quorvel closed this — nobody answered."));
+    const std::optional<QJsonObject> close = received(QStringLiteral("close"), 2000);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->value(QStringLiteral("tabId")).toInteger(), 31);
+    guard.stop();
+}
+
+TEST_F(GuardOnTheDesktop, WithoutAQuestionTheWindowGoesDownAndTheTabIsClosed)
+{
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand);
+
+    // With nobody to ask, the first look that sees a newcomer decides and the
+    // next one acts.
+    const auto withinTwoLooks = [](int looks) { return looks == 1 || looks == 2; };
+    const int looksForTheWindow = looksUntilMinimised(guard);
+    EXPECT_PRED1(withinTwoLooks, looksForTheWindow);
+
+    showTab(32, QStringLiteral("https://www.reddit.com/r/chemistry/"));
+    std::optional<QJsonObject> close;
+    const int looksForTheTab =
+        looksUntil(guard, [&] { return (close = received(QStringLiteral("close"), 0)).has_value(); });
+    EXPECT_PRED1(withinTwoLooks, looksForTheTab);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->value(QStringLiteral("tabId")).toInteger(), 32);
+    guard.stop();
+}
+
+}  // namespace
