@@ -5,6 +5,12 @@
 #include "services/session/session_guard.h"
 #include "services/workspace/work_item.h"
 #include "services/workspace/workspace.h"
+#include "services/workspace/workspace_guard_actions.h"
+#include "services/workspace/workspace_guard_candidates.h"
+#include "services/workspace/workspace_guard_desktop.h"
+#include "services/workspace/workspace_guard_gathering.h"
+#include "services/workspace/workspace_guard_question.h"
+#include "services/workspace/workspace_guard_sightings.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,33 +22,13 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class ExtensionLink;
 
 enum class GuardPhase { off, gettingReady, locked };
-
-// One candidate seen on screen: a window (by handle) or a browser tab (by the
-// add-on's tab id), never both.
-struct Intruder {
-    WorkItem item;
-    std::optional<qint64> tabId;
-    std::optional<WindowHandle> handle;
-    // Acted on only after it has been seen for a few seconds in a row: what it
-    // is cannot be told for sure from one sighting.
-    bool tentative = false;
-};
-
-// The user's answer to one question about an intruder.
-struct PermissionAnswer {
-    // Length of the pass asked for; 0 means no pass.
-    int minutes = 0;
-    // Why the item is part of the work (only with addToWork).
-    std::optional<QString> reason;
-    bool addToWork = false;
-};
 
 // The running pass with the least time left, as the pass bar shows it.
 struct RunningPass {
@@ -51,22 +37,6 @@ struct RunningPass {
     // Share of the pass still left, 0.0 to 1.0.
     double share = 0.0;
 };
-
-// The guard's view of the desktop. An operation left empty is served by the
-// window tracker of this desktop system, made the first time one is needed.
-struct GuardDesktop {
-    std::function<std::optional<WindowInfo>()> activeWindow;
-    std::function<QList<WindowInfo>()> allWindows;
-    std::function<void(WindowHandle)> minimize;
-    std::function<void(WindowHandle)> restore;
-};
-
-// Process name to browser display name; a process is a browser exactly when
-// it is a key here.
-const QHash<QString, QString>& browserNames();
-// Programs that run other programs, so their process name says nothing about
-// what a window of theirs is. Versioned interpreters ("python3.11") count too.
-const QSet<QString>& hostProcesses();
 
 // Keeps a session to its list. While the user gets ready it gathers what is
 // open onto the list (and holds suspicious things back); once locked it
@@ -84,7 +54,7 @@ public:
     static constexpr std::chrono::seconds decisionStands{600};
     static constexpr int longestPassMinutes = 10;
 
-    using AnswerDone = std::function<void(std::optional<PermissionAnswer>)>;
+    using AnswerDone = GuardQuestion::AnswerDone;
 
     WorkspaceGuard(ExtensionLink& link, const Clock& clock = SystemClock::instance(), GuardDesktop desktop = {},
                    std::chrono::milliseconds tickPeriod = defaultTickPeriod,
@@ -133,47 +103,53 @@ signals:
     void changed();
 
 private:
-    // What one look at the screen needs to know once, not per window.
-    struct Look {
-        QDateTime now;
-        bool addonConnected = false;
-        bool wholeBrowserAllowed = false;
+    // What the end of a pass closed this tick: it needs no second close.
+    struct ClosedNow {
+        QSet<qint64> tabs;
+        QSet<WindowHandle> windows;
+        bool contains(const Intruder& candidate) const;
     };
+    // Each window on screen with the item it shows.
+    using ShownPairs = QSet<std::pair<WindowHandle, QString>>;
 
-    GuardDesktop& _desktop();
-    bool _addonCovers(const QString& proc) const;
-    bool _wholeBrowserAllowed() const;
-    bool _matchesATab(const QString& proc, const QString& title) const;
-    Look _look(const QDateTime& now) const;
-    std::vector<Intruder> _itemsFor(const WindowInfo& window, const Look& look) const;
-    std::vector<Intruder> _onScreen(const std::vector<const WindowInfo*>& windows, const Look& look);
-    std::optional<WorkItem> _tabItem(const QString& url, const QString& title);
-    bool _isSuspect(const WorkItem& item) const;
-    // Notes a tentative candidate as seen now (into `seen`); true once its
-    // unbroken run of sightings has lasted `tentativeAfter`.
-    bool _seenLongEnough(const QString& id, const QDateTime& now, QSet<QString>& seen);
-    void _forgetWindowsSeenAtLast(const std::vector<Intruder>& candidates);
-    void _collect(const QDateTime& now);
+    GuardCandidates::Look _look() const;
+    void _gather(const QDateTime& now);
     bool _publish(const std::vector<Intruder>* candidates = nullptr);
-    void _lock(const QDateTime& now);
-    bool _inFront(const Intruder& candidate, const std::optional<WindowInfo>& active) const;
-    void _putAway(const Intruder& candidate);
-    void _holdBack(qint64 tabId);
+    void _setKept(const QString& id, const QString& reason);
+    void _restartTimer();
+
+    // The locked tick, step by step.
+    void _enforceTick(const QDateTime& now);
+    void _forgetIntrudersGone(const GuardScreen& screen, const GuardCandidates::Look& look);
+    ClosedNow _endExpiredPasses(const std::vector<Intruder>& candidates, const QDateTime& now);
+    ShownPairs _addRememberedIntruders(std::vector<Intruder>& candidates) const;
+    std::vector<const Intruder*> _needingAction(const std::vector<Intruder>& candidates, const QDateTime& now);
+    void _act(const std::vector<const Intruder*>& needed, const std::optional<WindowInfo>& active,
+              const ClosedNow& closedNow, const ShownPairs& shownPairs, const QDateTime& now);
+    bool _decisionStands(const Intruder& candidate, const QString& key, const std::optional<WindowInfo>& active,
+                         const ClosedNow& closedNow, const QDateTime& now);
+    void _askAbout(const Intruder& candidate, const QString& key, const QDateTime& now);
+    void _keepAway(const Intruder& candidate, const ShownPairs& shownPairs, bool askedThisTick);
+    void _forgetIntruder(WindowHandle handle);
+
+    // Closes the candidate and starts the item's ten quiet minutes.
     void _close(const Intruder& candidate, const QString& reason, const QDateTime& now);
+
+    // The question and its answer.
     void _ask(const Intruder& candidate);
     bool _hostMayAsk();
     void _onAnswer(const Intruder& candidate, const std::optional<PermissionAnswer>& answer, quint64 generation);
+    std::optional<QString> _addToWork(const WorkItem& item, const PermissionAnswer& answer);
+    std::optional<QString> _grantPass(const WorkItem& item, const PermissionAnswer& answer, const QDateTime& now);
     void _setAsking(bool asking);
-    void _setKept(const QString& id, const QString& reason);
-    void _forgetIntruder(WindowHandle handle);
-    void _restartTimer();
 
-    ExtensionLink& _link;
     const Clock& _clock;
-    GuardDesktop _ops;
-    std::unique_ptr<WindowTracker> _tracker;
-    const std::chrono::milliseconds _questionLimit;
+    GuardActions _actions;
+    const GuardQuestion _question;
     QTimer _timer;
+    GuardCandidates _candidates;
+    GuardGathering _gathering;
+    GuardSightings _sightings{tentativeAfter};
 
     std::optional<Workspace> _workspace;
     // Changes whenever a session's list is replaced or dropped, so an answer
@@ -181,13 +157,9 @@ private:
     quint64 _generation = 0;
     GuardPhase _phase = GuardPhase::off;
     QString _context;
-    QSet<QString> _contextWords;
     TextMap _kept;
     QList<WorkItem> _allowedItems;
     QList<WorkItem> _notOnListItems;
-    std::vector<WorkItem> _notOnList;
-    QSet<QString> _notOnListIds;
-    QSet<QString> _dropped;
     bool _asking = false;
     std::optional<qint64> _askedTab;
     QHash<QString, QDateTime> _decidedAt;
@@ -195,11 +167,4 @@ private:
     // Windows put away while they could not be asked about, in the order
     // they were caught, to be asked about later.
     std::vector<Intruder> _intruders;
-    QHash<QString, QDateTime> _firstSeen;
-    // Tabs closed because a dialog was open, until the add-on reports them gone.
-    QSet<qint64> _heldBackTabs;
-    // Each tab's item by address and title: the same tabs are read every
-    // second, and reading an address is the dearest step of a tick.
-    static constexpr qsizetype maxRememberedTabs = 4096;
-    QHash<QString, std::optional<WorkItem>> _tabItems;
 };
