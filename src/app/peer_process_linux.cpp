@@ -1,8 +1,8 @@
 #include "app/peer_process.h"
 
-#include <QFile>
+#include "services/monitor/window_tracker_process_linux.h"
+
 #include <QLocalSocket>
-#include <QRegularExpression>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,13 +19,5 @@ qint64 peerProcessId(const QLocalSocket& socket)
 
 QString executableOf(qint64 pid)
 {
-    char target[4096];
-    const QByteArray link = QByteArrayLiteral("/proc/") + QByteArray::number(pid) + QByteArrayLiteral("/exe");
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-    if (length <= 0)
-        return {};
-    // A program file replaced by an update while it runs is still that program.
-    QString path = QFile::decodeName(QByteArray(target, length));
-    path.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-    return path;
+    return processProgramPath(pid);
 }

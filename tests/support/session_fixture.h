@@ -24,15 +24,15 @@ struct RecordingGuard : SessionGuard {
     std::optional<Workspace> list;
     TextMap keptReasons;
     QList<WorkItem> shown;
-    void startGettingReady(const QString& what) override
+    void startGettingReady(const QString& context) override
     {
-        calls << QStringLiteral("startGettingReady:") + what;
+        calls << QStringLiteral("startGettingReady:") + context;
         list.emplace();
     }
     void lockIn() override { calls << QStringLiteral("lockIn"); }
-    void resumeLocked(const Workspace& workspace, const QString& what, const TextMap& kept) override
+    void resumeLocked(const Workspace& workspace, const QString& context, const TextMap& kept) override
     {
-        calls << QStringLiteral("resumeLocked:") + what;
+        calls << QStringLiteral("resumeLocked:") + context;
         list = workspace;
         keptReasons = kept;
     }

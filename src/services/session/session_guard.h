@@ -12,11 +12,13 @@
 class SessionGuard {
 public:
     virtual ~SessionGuard() = default;
-    virtual void startGettingReady(const QString& what) = 0;
+    // `context` is what the session is about (its subject), against which
+    // the guard judges whether a video or a page belongs to the work.
+    virtual void startGettingReady(const QString& context) = 0;
     virtual void lockIn() = 0;
     // Takes over the list of a session restored from its row, with the
     // reasons the user gave for the items they argued onto it.
-    virtual void resumeLocked(const Workspace& workspace, const QString& what, const TextMap& kept) = 0;
+    virtual void resumeLocked(const Workspace& workspace, const QString& context, const TextMap& kept) = 0;
     // Forgets the session's list.
     virtual void stop() = 0;
 

@@ -36,11 +36,6 @@ QString slugOf(const QString& title)
     return words.join(u'-');
 }
 
-std::optional<QString> pathOf(const WindowInfo& window)
-{
-    return window.path;
-}
-
 // Interpreters show up under their version on Linux ("python3.11").
 bool isHostProcess(const QString& proc)
 {
@@ -77,11 +72,11 @@ const QSet<QString>& hostProcesses()
 WorkItem appItem(const QString& proc, const WindowInfo& window)
 {
     if (const BrowserFamily* browser = browserFamilyOf(proc))
-        return itemForApp(proc, browser->name, pathOf(window));
+        return itemForApp(proc, browser->name, window.path);
     const QString title = window.title.isEmpty() ? proc : window.title;
     if (proc.isEmpty())
-        return WorkItem(ItemKind::app, QStringLiteral("unknown~") + slugOf(window.title), title, pathOf(window));
+        return WorkItem(ItemKind::app, QStringLiteral("unknown~") + slugOf(window.title), title, window.path);
     if (isHostProcess(proc))
-        return WorkItem(ItemKind::app, proc + u'~' + slugOf(window.title), title, pathOf(window));
-    return itemForApp(proc, title, pathOf(window));
+        return WorkItem(ItemKind::app, proc + u'~' + slugOf(window.title), title, window.path);
+    return itemForApp(proc, title, window.path);
 }
