@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/browser/extension_link.h"
 #include "services/workspace/workspace_guard.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ class MoodForwarder;
 class NubboDirector;
 class NubboVoice;
 class SpeakerOutput;
-class ExtensionLink;
 class FaceMonitorService;
 class FocusSession;
 class Journal;
@@ -32,7 +32,7 @@ class ServiceContainer {
 public:
     // Fixed ports are parameters so tests can run side by side.
     struct Options {
-        quint16 extensionPort = 8756;
+        quint16 extensionPort = ExtensionLink::defaultPort;
         // What the guard sees of the desktop; empty is this desktop's own.
         GuardDesktop guardDesktop = {};
     };
