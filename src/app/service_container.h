@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/screen_services.h"
+#include "services/browser/extension_link.h"
 #include "services/workspace/workspace_guard.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@ class MoodForwarder;
 class NubboDirector;
 class NubboVoice;
 class SpeakerOutput;
-class ExtensionLink;
 class FaceMonitorService;
 class FocusSession;
 class Journal;
@@ -33,7 +33,7 @@ class ServiceContainer : public ScreenServices {
 public:
     // Fixed ports are parameters so tests can run side by side.
     struct Options {
-        quint16 extensionPort = 8756;
+        quint16 extensionPort = ExtensionLink::defaultPort;
         // What the guard sees of the desktop; empty is this desktop's own.
         GuardDesktop guardDesktop = {};
     };

@@ -10,12 +10,12 @@ public:
     // What the server would answer: 403, 200, or 101 for an upgrade.
     static int request(ExtensionLink& link, const RequestHead& head)
     {
-        switch (link._onRequest(head)) {
-        case ExtensionLink::Answer::refused:
+        switch (link._listener->answer(head)) {
+        case LinkListener::Answer::refused:
             return 403;
-        case ExtensionLink::Answer::plain:
+        case LinkListener::Answer::plain:
             return 200;
-        case ExtensionLink::Answer::upgrade:
+        case LinkListener::Answer::upgrade:
             return 101;
         }
         return 0;
