@@ -214,7 +214,6 @@ async function sendTabs() {
       url: tab.url || tab.pendingUrl || '',
       title: tab.title ?? '',
       active: tab.active,
-      audible: Boolean(tab.audible),
     })),
   });
 }
