@@ -1,7 +1,7 @@
 // The GNOME tracker against a window watch on a bus of the test's own that
 // answers when the test says: a shell busy elsewhere answers late, which is
 // not a shell gone. (The real shell, its restarts and its windows are met in
-// the wayland tests.)
+// window_tracker_gnome_test.cpp beside it.)
 #include "services/monitor/window_tracker_backends.h"
 #include "services/monitor/window_tracker_gnome.h"
 
@@ -162,4 +162,4 @@ TEST(GnomeTrackerOnItsBus, AShellSlowToAnswerKeepsWhatItListedAndIsAskedAgain)
 
 } // namespace
 
-#include "gnome_tracker_test.moc"
+#include "window_tracker_gnome_bus_test.moc"
