@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/display_platform.h"
 #include "app/guardian.h"
+#include "app/guardian_ask.h"
 #include "app/main_window.h"
 #include "app/quorvel_app.h"
 #include "app/root_view.h"
@@ -75,6 +76,7 @@ std::optional<int> openStore(Store& store, const QString& dataFolder, std::vecto
     const QString databaseFile = QDir(dataFolder).filePath(QStringLiteral("quorvel.db"));
     try {
         store.open(databaseFile);
+        takeSessionFromGuardian(store, dataFolder);
         // A session whose end a former run could not write is not one stopped from outside.
         const std::optional<SessionEnd> unsaved =
             SessionEnd::fromJson(ReservedFile(SessionEnd::pathIn(dataFolder)).read());

@@ -12,6 +12,9 @@ public:
     ~ProcessExitWatch() override;
 
     qint64 pid() const { return _pid; }
+    // Ends the process at once, without asking: through the same handle, so
+    // never a later process that got its number. `ended` follows as usual.
+    void end();
 
 signals:
     void ended();

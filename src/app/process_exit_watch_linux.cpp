@@ -3,6 +3,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,4 +29,10 @@ ProcessExitWatch::~ProcessExitWatch()
 {
     if (_handle >= 0)
         ::close(int(_handle));
+}
+
+void ProcessExitWatch::end()
+{
+    if (_handle >= 0)
+        ::syscall(SYS_pidfd_send_signal, int(_handle), SIGKILL, nullptr, 0);
 }

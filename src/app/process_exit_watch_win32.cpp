@@ -9,7 +9,7 @@
 // from being reused while it is open.
 ProcessExitWatch::ProcessExitWatch(qint64 pid, QObject* parent) : QObject(parent), _pid(pid)
 {
-    HANDLE process = pid > 0 ? OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)) : nullptr;
+    HANDLE process = pid > 0 ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, DWORD(pid)) : nullptr;
     if (!process) {
         QTimer::singleShot(0, this, &ProcessExitWatch::_reportEnded);
         return;
@@ -26,4 +26,10 @@ ProcessExitWatch::~ProcessExitWatch()
 {
     if (_handle != -1)
         CloseHandle(reinterpret_cast<HANDLE>(_handle));
+}
+
+void ProcessExitWatch::end()
+{
+    if (_handle != -1)
+        TerminateProcess(reinterpret_cast<HANDLE>(_handle), 1);
 }

@@ -16,12 +16,15 @@ SessionKeeper::SessionKeeper(FocusSession& session, Setup setup, QObject* parent
     : QObject(parent),
       _session(session),
       _setup(std::move(setup)),
-      _socketPath(Guardian::socketPath(_setup.dataFolder)),
       _budget(_setup.clock)
 {
     _lookAgain.setSingleShot(true);
     connect(&_lookAgain, &QTimer::timeout, this, &SessionKeeper::_reachGuardian);
-    connect(&_session, &FocusSession::changed, this, &SessionKeeper::_follow);
+    connect(&_entryCheck, &QTimer::timeout, this, &SessionKeeper::_checkLoginEntry);
+    connect(&_session, &FocusSession::changed, this, [this] {
+        _follow();
+        _sendFacts();
+    });
     _follow();
     if (!_keeping) {
         stopStartingAtLogin();
@@ -45,8 +48,10 @@ void SessionKeeper::_follow()
     _keeping = locked;
     if (locked) {
         startAtLogin(_setup.program);
+        _entryCheck.start(_setup.entryCheckMs);
         _reachGuardian();
     } else {
+        _entryCheck.stop();
         _letGuardianGo();
         stopStartingAtLogin();
     }
@@ -64,17 +69,19 @@ void SessionKeeper::_reachGuardian()
     _link = new QLocalSocket(this);
     connect(_link, &QLocalSocket::connected, this, &SessionKeeper::_onLinked);
     connect(_link, &QLocalSocket::disconnected, this, &SessionKeeper::_onLinkLost);
+    connect(_link, &QLocalSocket::readyRead, this, &SessionKeeper::_onGuardianSaid);
     connect(_link, &QLocalSocket::errorOccurred, this, [this] {
         if (!_linked)
             _onCannotReach();
     });
-    _link->connectToServer(_socketPath);
+    Guardian::connectTo(*_link, _setup.dataFolder);
 }
 
 void SessionKeeper::_onLinked()
 {
     if (!peerRunsThisProgram(*_link)) {
-        logLine(QStringLiteral("[Guardian] something else answers on %1; starting a guardian").arg(_socketPath));
+        logLine(QStringLiteral("[Guardian] something else answers on %1; starting a guardian")
+                    .arg(Guardian::address(_setup.dataFolder).name));
         _link->abort();
         _startGuardian();
         return;
@@ -83,7 +90,49 @@ void SessionKeeper::_onLinked()
     _guardianStartedMs = -1;
     _starting.reset();
     _link->write(Guardian::lockedLine);
+    // Where to start this program again: the desktop may be a new one since
+    // the guardian started.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+        _link->write(Guardian::desktopWord + QByteArray(name) + '=' + qgetenv(name) + '\n');
+    _factsSent.clear();
+    _sendFacts();
     _link->flush();
+}
+
+void SessionKeeper::_sendFacts()
+{
+    if (!_linked || !_link)
+        return;
+    const std::optional<SessionFacts> facts = _session.facts();
+    if (!facts)
+        return;
+    const QByteArray json = facts->toJson();
+    if (json == _factsSent)
+        return;
+    _factsSent = json;
+    _link->write(Guardian::factsWord + json + '\n');
+    _link->flush();
+}
+
+void SessionKeeper::_onGuardianSaid()
+{
+    QLocalSocket* link = _link.data();
+    if (!link)
+        return;
+    while (link->canReadLine()) {
+        if (link->readLine(64) == Guardian::pingLine) {
+            link->write(Guardian::pongLine);
+            link->flush();
+        }
+    }
+}
+
+void SessionKeeper::_checkLoginEntry()
+{
+    if (!_keeping || startsAtLogin())
+        return;
+    logLine(QStringLiteral("[Autostart] the login entry was gone during a locked session; it is written again"));
+    startAtLogin(_setup.program);
 }
 
 void SessionKeeper::_onCannotReach()
@@ -167,5 +216,5 @@ void SessionKeeper::_sendAwayLeftover()
     });
     connect(leftover, &QLocalSocket::disconnected, leftover, &QObject::deleteLater);
     connect(leftover, &QLocalSocket::errorOccurred, leftover, &QObject::deleteLater);
-    leftover->connectToServer(_socketPath);
+    Guardian::connectTo(*leftover, _setup.dataFolder);
 }

@@ -16,9 +16,11 @@ class QLocalSocket;
 
 // Leaving a locked session early goes only through the quit gate. While the
 // session is locked (paused included), this keeps a guardian process by the
-// program, which starts the program again if it is killed or crashes, and has
-// the desktop start the program at the next login. Both end with the
-// session; neither exists while the user gets ready. A start that finds no
+// program, which starts the program again if it is killed, crashes or stops
+// answering, and holds the session's facts for the program it starts; and it
+// has the desktop start the program at the next login, writing that entry
+// again whenever it finds it gone. Both end with the session; neither exists
+// while the user gets ready. A start that finds no
 // live session removes the login entry and sends away a guardian that is
 // still waiting.
 class SessionKeeper : public QObject {
@@ -33,6 +35,8 @@ public:
         int guardianStartMs = 5000;
         // A guardian that keeps ending is started again only this often.
         int budgetPauseMs = 60000;
+        // How often the login entry is looked for while locked.
+        int entryCheckMs = 2000;
     };
 
     SessionKeeper(FocusSession& session, Setup setup, QObject* parent = nullptr);
@@ -47,10 +51,12 @@ private:
     void _startGuardian();
     void _letGuardianGo();
     void _sendAwayLeftover();
+    void _sendFacts();
+    void _onGuardianSaid();
+    void _checkLoginEntry();
 
     FocusSession& _session;
     Setup _setup;
-    QString _socketPath;
     RestartBudget _budget;
     bool _keeping = false;
     QPointer<QLocalSocket> _link;
@@ -60,4 +66,7 @@ private:
     // before that is replaced at once.
     std::unique_ptr<ProcessExitWatch> _starting;
     QTimer _lookAgain;
+    QTimer _entryCheck;
+    // The facts the linked guardian holds, as last sent.
+    QByteArray _factsSent;
 };

@@ -9,3 +9,5 @@
 // console line each and change nothing else.
 void startAtLogin(const QString& program);
 void stopStartingAtLogin();
+// The entry is there (someone may have removed it while a session was locked).
+bool startsAtLogin();

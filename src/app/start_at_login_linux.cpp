@@ -74,3 +74,8 @@ void stopStartingAtLogin()
     if (file.exists() && !file.remove())
         logLine(QStringLiteral("[Autostart] could not remove %1: %2").arg(path, file.errorString()));
 }
+
+bool startsAtLogin()
+{
+    return QFileInfo::exists(entryPath());
+}

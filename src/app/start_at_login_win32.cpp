@@ -36,3 +36,8 @@ void stopStartingAtLogin()
     run.sync();
     report(run, "remove");
 }
+
+bool startsAtLogin()
+{
+    return QSettings(runKey, QSettings::NativeFormat).contains(valueName);
+}

@@ -33,6 +33,14 @@ int wholeMinutesBetween(const QDateTime& from, const QDateTime& to)
     return static_cast<int>(std::max<qint64>(0, from.msecsTo(to) / 60000));
 }
 
+// "2027-03-05 14:20", as an entry in the excuses begins.
+QString stampOf(const QDateTime& at)
+{
+    const QDate day = at.toLocalTime().date();
+    return QString::number(day.year()) + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-') +
+           twoDigits(day.day()) + QLatin1Char(' ') + clockTime(at);
+}
+
 QString outcomeWord(SessionOutcome outcome)
 {
     switch (outcome) {
@@ -136,9 +144,7 @@ bool Journal::logSession(const QString& what, const QDateTime& end, SessionOutco
 bool Journal::logExcuse(const QDateTime& at, const QString& what, int minutesSat, int plannedMinutes,
                         const QString& excuse, const QString& why) const
 {
-    const QDate day = at.toLocalTime().date();
-    const QString stamp = QString::number(day.year()) + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-') +
-                          twoDigits(day.day()) + QLatin1Char(' ') + clockTime(at);
+    const QString stamp = stampOf(at);
     const QString subject = what.trimmed();
     const QString reason = why.trimmed();
     QString said = unixLineEnds(excuse).trimmed();
@@ -153,6 +159,12 @@ bool Journal::logExcuse(const QDateTime& at, const QString& what, int minutesSat
         QStringLiteral("    ") + said,
     };
     return _append(QString::fromLatin1(excusesFile), withoutTrailingSpace(lines.join(QLatin1Char('\n'))), std::nullopt);
+}
+
+bool Journal::noteInExcuses(const QDateTime& at, const QString& note) const
+{
+    const QString entry = QLatin1Char('[') + stampOf(at) + QStringLiteral("]  ") + unixLineEnds(note).trimmed();
+    return _append(QString::fromLatin1(excusesFile), withoutTrailingSpace(entry), std::nullopt);
 }
 
 bool Journal::signCertificate(const Certificate& certificate) const

@@ -35,6 +35,9 @@ public:
     bool logExcuse(const QDateTime& at, const QString& what, int minutesSat, int plannedMinutes,
                    const QString& excuse, const QString& why) const;
     bool signCertificate(const Certificate& certificate) const;
+    // A stamped paragraph in the excuses about what happened to a locked
+    // session without a word from the user (its record edited, a freeze).
+    bool noteInExcuses(const QDateTime& at, const QString& note) const;
 
 private:
     // Adds the file's header when it is new or empty, and dayOf's heading when

@@ -260,6 +260,48 @@ std::optional<SessionRow> Store::liveSession()
     return std::nullopt;
 }
 
+std::optional<SessionRow> Store::session(qint64 id)
+{
+    QSqlQuery& q = _prepared(QStringLiteral("SELECT * FROM sessions WHERE id = ?"));
+    q.addBindValue(id);
+    _run(q);
+    std::optional<SessionRow> row;
+    if (q.next())
+        row = _rowFrom(q);
+    q.finish();
+    return row;
+}
+
+void Store::reopenSession(const SessionRow& row)
+{
+    QSqlQuery& q = _prepared(QStringLiteral(
+        "INSERT INTO sessions(id, started_ms, planned_minutes, clock_minutes, deadline_ms, paused_seconds, "
+        "pause_started_ms, pause_reason, allowed_json, unlocks_used, context, why, objectives_json, last_seen_ms) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+        "started_ms = excluded.started_ms, planned_minutes = excluded.planned_minutes, "
+        "clock_minutes = excluded.clock_minutes, deadline_ms = excluded.deadline_ms, "
+        "paused_seconds = excluded.paused_seconds, pause_started_ms = excluded.pause_started_ms, "
+        "pause_reason = excluded.pause_reason, allowed_json = excluded.allowed_json, "
+        "unlocks_used = excluded.unlocks_used, context = excluded.context, why = excluded.why, "
+        "objectives_json = excluded.objectives_json, last_seen_ms = excluded.last_seen_ms, "
+        "ended_ms = NULL, finished = 0"));
+    q.addBindValue(row.id);
+    q.addBindValue(row.startedAt.toMSecsSinceEpoch());
+    q.addBindValue(row.plannedMinutes);
+    q.addBindValue(row.clockMinutes);
+    q.addBindValue(msOrNull(row.deadline));
+    q.addBindValue(row.pausedSeconds);
+    q.addBindValue(msOrNull(row.pauseStartedAt));
+    q.addBindValue(text(row.pauseReason));
+    q.addBindValue(text(row.allowedJson));
+    q.addBindValue(row.unlocksUsed);
+    q.addBindValue(text(row.context));
+    q.addBindValue(text(row.why));
+    q.addBindValue(text(row.objectivesJson));
+    q.addBindValue(msOrNull(row.lastSeenAt));
+    _run(q);
+}
+
 qint64 Store::startSession(const QString& subject, const QString& objectivesJson, int plannedMinutes, const QString& why)
 {
     const qint64 now = _clock.nowMs();

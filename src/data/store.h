@@ -42,6 +42,12 @@ public:
     // returns them as closed; `ending` is a row whose end is on its way.
     std::vector<SessionRow> closeDanglingSessions(std::optional<qint64> ending = std::nullopt);
     std::optional<SessionRow> liveSession();
+    // The row with this id, open or closed; none when there is no such row.
+    std::optional<SessionRow> session(qint64 id);
+    // Writes the session-deciding columns of `row` over the row with its id
+    // (or writes it anew when it is gone) and opens it again; the rest of an
+    // existing row stays as it is.
+    void reopenSession(const SessionRow& row);
     qint64 startSession(const QString& subject, const QString& objectivesJson, int plannedMinutes,
                         const QString& why);
     void saveTimer(qint64 id, int clockMinutes, const QDateTime& deadline, const QString& pauseReason,

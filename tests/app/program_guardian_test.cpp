@@ -1,6 +1,6 @@
 // Leaving a locked session early only through the quit gate, with the real
-// program on the test desktop: a killed program comes back into its session,
-// a killed guardian is replaced, the restarts are bounded, the login entry
+// program on the test desktop: a killed program comes back into its session
+// however often it is killed, a killed guardian is replaced, the login entry
 // lives exactly as long as the session, and a session that ran out while
 // nothing ran is written down as stopped from outside.
 #include "support/event_loop.h"
@@ -102,7 +102,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionAndTheRestartsAreBounded)
+TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionHoweverOftenItIsKilled)
 {
     ASSERT_TRUE(p().start()) << p().output().toStdString();
     ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
@@ -128,25 +128,19 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionAndTheRestartsAreBounded
     EXPECT_LE(leftAfter, leftAtTheKill + 2) << leftAtTheKill << " → " << leftAfter;
     EXPECT_GE(leftAfter, leftAtTheKill - away - 2) << leftAtTheKill << " → " << leftAfter << " after " << away << " s";
 
-    // Five more kills within the minute: four restarts more make five, and
-    // the sixth kill is the one that stays dead.
-    for (int kill = 2; kill <= 5; ++kill) {
-        const qint64 holder = p().lockHolder();
-        ASSERT_NE(holder, 0) << kill << "\n" << p().output().toStdString();
-        ::kill(pid_t(holder), SIGKILL);
-        ASSERT_TRUE(newHolder(holder, 10000)) << "kill " << kill << " was not restarted\n" << p().output().toStdString();
+    // Six kills within half a second: the restarts wait longer each time,
+    // and the session is back all the same.
+    const qint64 beforeKills = p().processId();
+    for (int kill = 0; kill < 6; ++kill) {
+        for (const qint64 program : p().programs())
+            ::kill(pid_t(program), SIGKILL);
+        waitUntil([] { return false; }, 80);
     }
-    const qint64 last = p().lockHolder();
-    ASSERT_NE(last, 0) << p().output().toStdString();
-    ASSERT_LT(sinceKill.elapsed(), 55000) << "the kills took too long to show the bound of a minute";
-    ::kill(pid_t(last), SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return processEnded(last); }));
-    EXPECT_TRUE(waitUntil([&] { return p().guardians().isEmpty(); })) << "the guardian did not give up";
-    EXPECT_EQ(p().lockHolder(), 0);
-    EXPECT_TRUE(p().programs().isEmpty());
-    EXPECT_EQ(p().output().count(QStringLiteral("[Guardian] Quorvel ended too often within a minute")), 1)
-        << p().output().toStdString();
-    // The login entry stays: the session comes back at the next login.
+    EXPECT_TRUE(newHolder(beforeKills, 60000)) << "the lock was not taken again\n" << p().output().toStdString();
+    ASSERT_TRUE(p().adoptRestarted(beforeKills, 60000)) << p().output().toStdString();
+    EXPECT_TRUE(p().waitFor([&] { return p().cardShowing(); }, 20000)) << p().output().toStdString();
+    EXPECT_EQ(p().guardians().size(), 1);
+    EXPECT_FALSE(p().output().contains(QStringLiteral("it is not started again"))) << p().output().toStdString();
     EXPECT_TRUE(QFile::exists(loginEntry()));
 }
 

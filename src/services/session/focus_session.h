@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/certificate.h"
+#include "data/session_facts.h"
 #include "services/session/clock_readings.h"
 #include "services/session/pending_writes.h"
 #include "services/session/session_absence.h"
@@ -117,6 +118,8 @@ public:
     int bankedMinutes() const { return _bankedMinutes; }
     // The certificate signed when this session ended, if it met the day's anchor.
     const std::optional<Certificate>& certificate() const { return _certificate; }
+    // What decides the running session, for its guardian; none unless locked.
+    std::optional<SessionFacts> facts() const;
     // The store refused a write that is still waiting to be tried again.
     bool cannotSave() const { return _writes.cannotSave(); }
 

@@ -5,6 +5,8 @@
 #include "data/store.h"
 #include "services/session/session_time.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 using session_time::wholeSeconds;
@@ -58,6 +60,33 @@ std::array<QString, 3> FocusSession::_listTexts(const Workspace& workspace) cons
 const Workspace* FocusSession::_workspace() const
 {
     return _guard ? _guard->workspace() : nullptr;
+}
+
+std::optional<SessionFacts> FocusSession::facts() const
+{
+    if (_phase != FocusPhase::locked || !_sessionId || !_startedAt || !_deadline)
+        return std::nullopt;
+    SessionFacts facts;
+    facts.id = *_sessionId;
+    facts.startedMs = _startedAt->toMSecsSinceEpoch();
+    facts.deadlineMs = _deadline->toMSecsSinceEpoch();
+    facts.plannedMinutes = _minutes;
+    facts.clockMinutes = _clockMinutes;
+    facts.pausedSeconds = wholeSeconds(_pausedTotal);
+    if (_pausedAt)
+        facts.pauseStartedMs = _pausedAt->toMSecsSinceEpoch();
+    facts.pauseReason = _pauseReason;
+    if (const Workspace* workspace = _workspace()) {
+        facts.allowedJson = workspace->allowedJson();
+        facts.unlocksUsed = workspace->unlocksUsed();
+    }
+    facts.context = _what;
+    facts.why = _why;
+    nlohmann::ordered_json objectives = nlohmann::ordered_json::array();
+    for (const QString& objective : _objectives)
+        objectives.push_back(objective.toStdString());
+    facts.objectivesJson = QString::fromStdString(objectives.dump());
+    return facts;
 }
 
 void FocusSession::retrySaving()
