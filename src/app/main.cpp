@@ -10,6 +10,7 @@
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
 #include "app/test_doors.h"
+#include "app/time_tampering_note.h"
 #include "app/tray_host.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     // Building the container builds no service yet; each comes when first read.
     Journal journal(dataFolder);
     logStoppedFromOutside(journal, stoppedFromOutside);
+    noteTimeTampering(store, journal);
     ServiceContainer services(clock, options);
     services.overrideStore(store);
     services.overrideJournal(journal);

@@ -8,9 +8,14 @@ const SystemClock& SystemClock::instance()
     return clock;
 }
 
+QDateTime SystemClock::now() const
+{
+    return QDateTime::fromMSecsSinceEpoch(wallClockMs());
+}
+
 QDateTime ScaledClock::now() const
 {
-    const qint64 real = QDateTime::currentMSecsSinceEpoch();
+    const qint64 real = wallClockMs();
     return QDateTime::fromMSecsSinceEpoch(_originMs + qint64(double(real - _originMs) * _factor));
 }
 

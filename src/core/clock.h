@@ -21,7 +21,7 @@ public:
 
 class SystemClock final : public Clock {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override;
     qint64 sinceBootMs() const override;
     // One shared instance for the program; a Clock has no state of its own.
     static const SystemClock& instance();

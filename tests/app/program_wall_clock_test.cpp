@@ -1,6 +1,7 @@
 // The real program with a wall clock that runs four times as fast as real
 // time (a library preloaded into it, as a student faking the time would):
-// the session's time left still falls at the real rate.
+// the session's time left still falls at the real rate, and the start with a
+// preloaded library is noted.
 #include "support/program_driver.h"
 #include "support/temp_folder.h"
 
@@ -45,6 +46,7 @@ TEST(ProgramWallClock, AFastWallClockLeavesTheTimeLeftFallingAtTheRealRate)
     ASSERT_GT(last, 0) << "the session ran out on the fast clock";
     EXPECT_NEAR(double(first - last), realSeconds, 3.0) << first << " → " << last << " in " << realSeconds << " s";
     EXPECT_TRUE(p.cardShowing());
-    EXPECT_TRUE(p.output().contains(QStringLiteral("[Session] The computer's clock was set forward")))
-        << p.output().toStdString();
+    // The program reads the kernel's clock, which the library cannot reach,
+    // and says that it was started with one.
+    EXPECT_TRUE(p.output().contains(QStringLiteral("[Start] started with LD_PRELOAD set"))) << p.output().toStdString();
 }
