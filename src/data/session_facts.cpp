@@ -53,10 +53,11 @@ QString allowedChange(const QString& held, const QString& stored)
     return parts.isEmpty() ? what : what + QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
 }
 
+// `what` ends with its verb: "the planned time was", "the passes used were".
 template <typename Number>
 QString numberChange(const char* what, Number before, Number after, const char* unit)
 {
-    return QString::fromLatin1(what) + QStringLiteral(" was changed from ") + QString::number(before) +
+    return QString::fromLatin1(what) + QStringLiteral(" changed from ") + QString::number(before) +
            QStringLiteral(" to ") + QString::number(after) + QString::fromLatin1(unit);
 }
 
@@ -126,17 +127,17 @@ QStringList SessionFacts::changesIn(const std::optional<SessionRow>& stored, int
     else if (const qint64 end = row.deadline->toMSecsSinceEpoch(); std::llabs(end - deadlineMs) >= slackMs)
         changes << QStringLiteral("the end was moved from ") + timeOf(deadlineMs) + QStringLiteral(" to ") + timeOf(end);
     if (row.plannedMinutes != plannedMinutes)
-        changes << numberChange("the planned time", plannedMinutes, row.plannedMinutes, " min");
+        changes << numberChange("the planned time was", plannedMinutes, row.plannedMinutes, " min");
     if (row.clockMinutes != clockMinutes)
-        changes << numberChange("the clock's length", clockMinutes, row.clockMinutes, " min");
+        changes << numberChange("the clock's length was", clockMinutes, row.clockMinutes, " min");
     if (std::llabs(row.pausedSeconds - pausedSeconds) >= slackSeconds)
-        changes << numberChange("the paused time", pausedSeconds, row.pausedSeconds, " s");
+        changes << numberChange("the paused time was", pausedSeconds, row.pausedSeconds, " s");
     if (row.pauseStartedAt.has_value() != pauseStartedMs.has_value())
         changes << (pauseStartedMs ? QStringLiteral("the pause was ended") : QStringLiteral("a pause was added"));
     if (row.allowedJson != allowedJson)
         changes << allowedChange(allowedJson, row.allowedJson);
     if (row.unlocksUsed != unlocksUsed)
-        changes << numberChange("the passes used", unlocksUsed, row.unlocksUsed, "");
+        changes << numberChange("the passes used were", unlocksUsed, row.unlocksUsed, "");
     if (row.context != context)
         changes << QStringLiteral("the subject was changed");
     return changes;
