@@ -20,6 +20,7 @@
 #include "data/stopped_from_outside.h"
 #include "data/store.h"
 #include "features/theme/app_theme.h"
+#include "services/session/edited_records.h"
 #include "services/session/session_end.h"
 
 #include <QApplication>
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
     Journal journal(dataFolder);
     logStoppedFromOutside(journal, stoppedFromOutside);
     noteTimeTampering(store, journal);
+    checkRecordSeals(store, journal);
     ServiceContainer services(clock, options);
     services.overrideStore(store);
     services.overrideJournal(journal);

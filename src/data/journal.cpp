@@ -1,6 +1,7 @@
 #include "data/journal.h"
 
 #include "core/log.h"
+#include "data/record_seal.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +168,18 @@ bool Journal::noteInExcuses(const QDateTime& at, const QString& note) const
     return _append(QString::fromLatin1(excusesFile), withoutTrailingSpace(entry), std::nullopt);
 }
 
+std::optional<QString> Journal::firstBrokenSeal() const
+{
+    for (const char* name : {studyLogFile, excusesFile, certificatesFile}) {
+        QFile file(QDir(_folder).filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (const std::optional<QString> entry = record_seal::firstBreakIn(file.readAll()))
+            return QString::fromLatin1(name) + QStringLiteral(" at “") + *entry + QStringLiteral("”");
+    }
+    return std::nullopt;
+}
+
 bool Journal::signCertificate(const Certificate& certificate) const
 {
     QStringList lines = {
@@ -201,6 +214,15 @@ bool Journal::_append(const QString& fileName, const QString& entry, const std::
     QFile file(QDir(_folder).filePath(fileName));
     const bool isNew = !file.exists() || file.size() == 0;
 
+    QByteArray before;
+    if (!isNew) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            reportFailure(fileName, file.errorString());
+            return false;
+        }
+        before = file.readAll();
+        file.close();
+    }
     QString text;
     if (isNew) {
         text += QStringLiteral("# ") + titleOf(fileName) + QLatin1Char('\n') +
@@ -208,19 +230,12 @@ bool Journal::_append(const QString& fileName, const QString& entry, const std::
     }
     if (dayOf) {
         const QString heading = QStringLiteral("── ") + dayText(*dayOf) + QStringLiteral(" ──");
-        bool present = false;
-        if (!isNew) {
-            if (!file.open(QIODevice::ReadOnly)) {
-                reportFailure(fileName, file.errorString());
-                return false;
-            }
-            present = hasLine(file.readAll(), heading.toUtf8());
-            file.close();
-        }
-        if (!present)
+        if (!hasLine(before, heading.toUtf8()))
             text += heading + QLatin1Char('\n');
     }
     text += entry + QLatin1Char('\n');
+    // Each entry closes with a seal over the one before and its own text.
+    text += QString::fromLatin1(record_seal::lineFor(before, text.toUtf8()));
     if (!dayOf)
         text += QLatin1Char('\n');
 

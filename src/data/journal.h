@@ -39,10 +39,19 @@ public:
     // session without a word from the user (its record edited, a freeze).
     bool noteInExcuses(const QDateTime& at, const QString& note) const;
 
+    // Where a journal's seals first do not hold: the file and the entry,
+    // e.g. excuses.txt at “[2027-03-05 14:20]  quit after …”. None when all hold.
+    std::optional<QString> firstBrokenSeal() const;
+    // What this run found edited outside Quorvel, said where history is read;
+    // empty when nothing was, or it was said at an earlier start.
+    const QString& editedNotice() const { return _editedNotice; }
+    void setEditedNotice(const QString& notice) { _editedNotice = notice; }
+
 private:
     // Adds the file's header when it is new or empty, and dayOf's heading when
     // the file has none yet; an entry without a day is followed by an empty line.
     bool _append(const QString& fileName, const QString& entry, const std::optional<QDateTime>& dayOf) const;
 
     QString _folder;
+    QString _editedNotice;
 };

@@ -174,12 +174,18 @@ void Store::_migrate()
         {"deadline_ms", "INTEGER"},
         {"pause_started_ms", "INTEGER"},
         {"pause_reason", "TEXT NOT NULL DEFAULT ''"},
+        {"seal", "TEXT NOT NULL DEFAULT ''"},
     };
+    // Rows closed before seals existed start the chain; every later one is sealed.
+    const bool sealed = _hasColumn(QStringLiteral("seal"));
     for (const auto& [column, type] : later) {
         const QString name = QString::fromLatin1(column);
         if (!_hasColumn(name))
             _exec(QStringLiteral("ALTER TABLE sessions ADD COLUMN ") + name + QLatin1Char(' ') + QString::fromLatin1(type));
     }
+    if (!sealed)
+        _exec(QStringLiteral("INSERT OR IGNORE INTO settings(key, value) "
+                             "SELECT 'sealed_from_id', COALESCE(MAX(id), 0) + 1 FROM sessions"));
     // Looking back adds up closed sessions by their start: the index holds
     // every column those sums read, so they never touch the wide rows.
     _exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sessions_by_start ON sessions("
@@ -211,6 +217,8 @@ std::vector<SessionRow> Store::closeDanglingSessions(std::optional<qint64> endin
     update.addBindValue(endingId);
     update.addBindValue(now);
     _run(update);
+    for (const SessionRow& row : closed)
+        _sealRow(row.id);
     return closed;
 }
 
@@ -284,7 +292,7 @@ void Store::reopenSession(const SessionRow& row)
         "pause_reason = excluded.pause_reason, allowed_json = excluded.allowed_json, "
         "unlocks_used = excluded.unlocks_used, context = excluded.context, why = excluded.why, "
         "objectives_json = excluded.objectives_json, last_seen_ms = excluded.last_seen_ms, "
-        "ended_ms = NULL, finished = 0"));
+        "ended_ms = NULL, finished = 0, seal = ''"));
     q.addBindValue(row.id);
     q.addBindValue(row.startedAt.toMSecsSinceEpoch());
     q.addBindValue(row.plannedMinutes);
@@ -377,6 +385,7 @@ void Store::endSession(qint64 id, const QDateTime& endedAt, qint64 absenceSecond
     q.addBindValue(absenceSeconds);
     q.addBindValue(id);
     _run(q);
+    _sealRow(id);
 }
 
 std::vector<SessionRow> Store::sessionsOn(const QDateTime& day)

@@ -76,6 +76,11 @@ public:
     // Every row, open ones too, oldest first: what the CSV export writes.
     std::vector<StoredSession> allSessions();
 
+    // Where the closed rows' chain of seals first does not hold: the session
+    // whose row was edited, closed by hand or put in. Rows closed before
+    // there were seals start the chain. None when it holds.
+    std::optional<QString> firstBrokenSeal();
+
     std::optional<QString> getSetting(const QString& key);
     void setSetting(const QString& key, const QString& value);
 
@@ -89,6 +94,8 @@ private:
     QSqlQuery& _prepared(const QString& sql);
     void _run(QSqlQuery& query);
     static SessionRow _rowFrom(const QSqlQuery& query);
+    // Seals a row just closed, over the seal of the closed row before it.
+    void _sealRow(qint64 id);
 
     const Clock& _clock;
     QString _connectionName;

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -90,6 +92,45 @@ protected:
     TempFolder _home;
     quint16 _port = ProgramDriver::freePort();
     std::unique_ptr<ProgramDriver> _program;
+};
+
+// An X desktop of the test's own, which it can end as a logout would:
+// Xvfb says its display on the pipe it is handed, openbox manages it.
+class OwnDesktop {
+public:
+    bool start()
+    {
+        _x.setProgram(QStringLiteral("Xvfb"));
+        _x.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+        _x.start();
+        if (!_x.waitForStarted(10000) || !waitUntil([&] { return _x.canReadLine(); }, 20000))
+            return false;
+        _display = QLatin1Char(':') + QString::fromLatin1(_x.readLine().trimmed());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), _display);
+        _windowManager.setProcessEnvironment(environment);
+        _windowManager.setProgram(QStringLiteral("openbox"));
+        _windowManager.setArguments({QStringLiteral("--sm-disable")});
+        _windowManager.start();
+        return _windowManager.waitForStarted(10000);
+    }
+    // The server goes, as at a logout: every client loses its connection.
+    void end()
+    {
+        _windowManager.kill();
+        _windowManager.waitForFinished(5000);
+        _x.kill();
+        _x.waitForFinished(5000);
+    }
+    ~OwnDesktop() { end(); }
+    const QString& display() const { return _display; }
+
+private:
+    QProcess _x;
+    QProcess _windowManager;
+    QString _display;
 };
 
 struct RowEdit {
@@ -211,7 +252,8 @@ TEST_F(ProgramLockHeld, ARestartUnderATimeFakerDoesNotFinishTheSessionEarly)
     p().addEnvironment(QStringLiteral("LD_PRELOAD"), faker);
     p().addEnvironment(QStringLiteral("FAKETIME"), QStringLiteral("+0 x60"));
     ASSERT_TRUE(p().start()) << p().output().toStdString();
-    ASSERT_TRUE(p().waitFor([&] { return p().cardShowing(); }, 20000)) << p().output().toStdString();
+    ASSERT_TRUE(p().waitFor([&] { return p().cardShowing() && !p().text(QStringLiteral("timeLeft")).isEmpty(); }, 20000))
+        << p().output().toStdString();
     // Ten real seconds are ten minutes on the faked clock: twice the session.
     waitUntil([] { return false; }, 10000);
     EXPECT_TRUE(p().cardShowing()) << p().output().toStdString();
@@ -221,4 +263,70 @@ TEST_F(ProgramLockHeld, ARestartUnderATimeFakerDoesNotFinishTheSessionEarly)
     EXPECT_TRUE(written.contains(QStringLiteral("Quorvel came back into a locked session started with FAKETIME")) &&
                 written.contains(QStringLiteral("LD_PRELOAD set")))
         << written.toStdString();
+}
+
+// A kill every second for a minute: the restarts back off, but they never
+// stop, and the session is there at the end.
+TEST_F(ProgramLockHeld, AKillEverySecondForAMinuteKeepsTheLock)
+{
+    ASSERT_TRUE(p().start()) << p().output().toStdString();
+    ASSERT_TRUE(p().lockIn(10)) << p().problem().toStdString();
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
+    const qint64 first = p().processId();
+    QElapsedTimer minute;
+    minute.start();
+    int kills = 0;
+    while (minute.elapsed() < 60000) {
+        for (const qint64 program : p().programs())
+            kills += ::kill(pid_t(program), SIGKILL) == 0 ? 1 : 0;
+        waitUntil([] { return false; }, 1000);
+    }
+    EXPECT_GE(kills, 5);
+    // The longest step of the back-off is 30 s.
+    ASSERT_TRUE(backInSession(first, 45000)) << p().output().toStdString();
+    EXPECT_GE(minutesLeft(), 7);
+    EXPECT_EQ(p().guardians().size(), 1);
+    EXPECT_TRUE(QFile::exists(loginEntry()));
+}
+
+// A logout: the X server goes, and the program with it. The guardian does not
+// spend its restarts on a desktop that is gone; the next login starts the
+// program from the login entry, on the new desktop, into the same session.
+TEST_F(ProgramLockHeld, ALogoutBringsTheSessionBackAtTheNextLoginThroughTheEntry)
+{
+    auto desktop = std::make_unique<OwnDesktop>();
+    ASSERT_TRUE(desktop->start());
+    p().addEnvironment(QStringLiteral("DISPLAY"), desktop->display());
+    ASSERT_TRUE(p().start()) << p().output().toStdString();
+    ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
+    const qint64 first = p().processId();
+    desktop->end();
+    ASSERT_TRUE(waitUntil([&] { return p().programs().isEmpty(); }, 15000)) << p().output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return p().output().contains(QStringLiteral("[Guardian] the desktop has gone")); }, 10000))
+        << p().output().toStdString();
+    // Nothing is started on the old desktop meanwhile.
+    waitUntil([] { return false; }, 3000);
+    EXPECT_TRUE(p().programs().isEmpty());
+    EXPECT_EQ(p().output().count(QStringLiteral("started it again")), 0) << p().output().toStdString();
+    ASSERT_EQ(p().guardians().size(), 1);
+    ASSERT_TRUE(QFile::exists(loginEntry()));
+
+    // The next login: a new desktop, and what its entry says to start.
+    desktop = std::make_unique<OwnDesktop>();
+    ASSERT_TRUE(desktop->start());
+    _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::fasterClock(1.0), _port);
+    p().addEnvironment(QStringLiteral("DISPLAY"), desktop->display());
+    ASSERT_TRUE(p().start()) << p().output().toStdString();
+    EXPECT_NE(p().processId(), first);
+    ASSERT_TRUE(p().waitFor([&] { return p().cardShowing() && !p().text(QStringLiteral("timeLeft")).isEmpty(); }, 20000))
+        << p().output().toStdString();
+    EXPECT_GE(minutesLeft(), 3);
+    // Back with the guardian that waited, which now keeps the new desktop's program.
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
+    EXPECT_EQ(p().guardians().size(), 1);
+    const qint64 second = p().processId();
+    p().kill();
+    EXPECT_TRUE(backInSession(second)) << p().output().toStdString();
+    p().killAll();
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,14 @@ class JournalTest : public ::testing::Test {
 protected:
     // A folder that does not exist yet: the journal makes it.
     QString folder() const { return tmp.file(QStringLiteral("data/Quorvel")); }
-    std::string written(const char* name) const { return contentOf(QDir(folder()).filePath(QLatin1String(name))); }
+    std::string sealed(const char* name) const { return contentOf(QDir(folder()).filePath(QLatin1String(name))); }
+    // The entries as a reader reads them, without the seal that closes each.
+    std::string written(const char* name) const
+    {
+        QString text = QString::fromStdString(sealed(name));
+        text.remove(QRegularExpression(QStringLiteral("(?m)^  seal [0-9a-f]{16}\\n")));
+        return text.toStdString();
+    }
 
     TempFolder tmp;
     Journal journal{folder()};

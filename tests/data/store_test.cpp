@@ -61,7 +61,7 @@ const QStringList freshColumns = {
     QStringLiteral("allowed_json"), QStringLiteral("kept_json"), QStringLiteral("paths_json"),
     QStringLiteral("paused_seconds"), QStringLiteral("last_seen_ms"), QStringLiteral("objectives_json"),
     QStringLiteral("objective_results_json"), QStringLiteral("deadline_ms"), QStringLiteral("pause_started_ms"),
-    QStringLiteral("pause_reason")};
+    QStringLiteral("pause_reason"), QStringLiteral("seal")};
 
 class StoreTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "features/done/done_screen.h"
 
 #include "data/journal.h"
+#include "features/widgets/edited_records_line.h"
 #include "data/settings.h"
 #include "features/agent/agent_view.h"
 #include "features/dialogs/session_dialogs.h"
@@ -94,6 +95,9 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
 
     QWidget* content = _buildScroll();
     _buildAgent(content);
+    // Records edited outside Quorvel are said where the session's own are read.
+    if (QLabel* edited = editedRecordsLine(context.services.journal(), content))
+        _column->addWidget(edited);
     _buildLines(content);
     _buildFinishLine(content);
     _buildToday(content);

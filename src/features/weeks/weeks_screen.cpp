@@ -1,6 +1,7 @@
 #include "features/weeks/weeks_screen.h"
 
 #include "data/journal.h"
+#include "features/widgets/edited_records_line.h"
 #include "data/sessions_csv.h"
 #include "data/settings.h"
 #include "features/agent/agent_view.h"
@@ -106,6 +107,8 @@ WeeksScreen::WeeksScreen(const ScreenContext& context, WeeksOutside outside, QWi
     auto* title = textLabel("weeksTitle", QStringLiteral("Your weeks"), TextStyle::headlineSmall, body);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
+    if (QLabel* edited = editedRecordsLine(_context.services.journal(), body))
+        column->addWidget(edited);
 
     const AgentState line = agentLine(_summary);
     _agent = new AgentSpeaking(line.mood, line.headline, line.detail, agentSize, body);
