@@ -330,3 +330,53 @@ TEST_F(ProgramLockHeld, ALogoutBringsTheSessionBackAtTheNextLoginThroughTheEntry
     EXPECT_TRUE(backInSession(second)) << p().output().toStdString();
     p().killAll();
 }
+
+// After the program has quit: an excuse edited in its file, and a session
+// killed with everything and then closed by hand. The next start says so on
+// "Your weeks", once; the start after that says nothing more.
+TEST_F(ProgramLockHeld, AnEditedExcuseAndAHandClosedRowAreReportedOnceAsEdited)
+{
+    ASSERT_TRUE(p().start()) << p().output().toStdString();
+    ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
+    ASSERT_TRUE(p().leaveThroughQuitGate(QStringLiteral(
+        "The power company is cutting the electricity in the whole street in ten minutes and I want to save "
+        "my notes and shut everything down properly before it happens")))
+        << p().problem().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return p().guardians().isEmpty(); }, 10000)) << p().output().toStdString();
+    p().killAll();
+    _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::fasterClock(1.0), _port);
+    ASSERT_TRUE(p().start()) << p().output().toStdString();
+    ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
+    ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
+    p().killAll();
+
+    QString written = excuses();
+    ASSERT_TRUE(written.contains(QStringLiteral("The power company")));
+    QFile file(QDir(p().dataFolder()).filePath(QStringLiteral("excuses.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(written.replace(QStringLiteral("The power company"), QStringLiteral("The fire brigade")).toUtf8());
+    file.close();
+    ASSERT_TRUE(edit(QStringLiteral("UPDATE sessions SET ended_ms = started_ms + 300000, finished = 1 "
+                                    "WHERE id = (SELECT MAX(id) FROM sessions)"))
+                    .isEmpty());
+
+    const auto startAndReadWeeks = [&] {
+        _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::fasterClock(1.0), _port);
+        EXPECT_TRUE(p().start()) << p().output().toStdString();
+        EXPECT_TRUE(p().waitForVisible(QStringLiteral("weeksEntry"), 20000)) << p().output().toStdString();
+        EXPECT_TRUE(p().click(QStringLiteral("weeksEntry")));
+        EXPECT_TRUE(p().waitForVisible(QStringLiteral("weeksTitle")));
+        const QString shown = p().visible(QStringLiteral("editedRecords")) ? p().text(QStringLiteral("editedRecords"))
+                                                                          : QString();
+        if (!shown.isEmpty())
+            p().keepScreenshot(QStringLiteral("weeks_edited_records"));
+        p().killAll();
+        return shown;
+    };
+    const QString shown = startAndReadWeeks();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Your records were edited outside Quorvel, from excuses.txt at “[")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("and from the session of "))) << shown.toStdString();
+    EXPECT_TRUE(startAndReadWeeks().isEmpty());
+}
