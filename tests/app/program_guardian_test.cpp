@@ -3,6 +3,8 @@
 // however often it is killed, a killed guardian is replaced, the login entry
 // lives exactly as long as the session, and a session that ran out while
 // nothing ran is written down as stopped from outside.
+#include "guarded_program.h"
+
 #include "support/event_loop.h"
 #include "support/process_state.h"
 #include "support/program_driver.h"
@@ -30,19 +32,8 @@ struct LastRow {
     int finished = -1;
 };
 
-class ProgramGuardian : public ::testing::Test {
+class ProgramGuardian : public GuardedProgram {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs the test desktop";
-        _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::fasterClock(1.0), _port);
-    }
-
-    ProgramDriver& p() { return *_program; }
-
-    QString loginEntry() const { return _home.file(QStringLiteral("config/autostart/quorvel.desktop")); }
-
     // The entry's Exec: the program's path, quoted, as its one argument.
     QString loginProgram() const
     {
@@ -95,9 +86,6 @@ protected:
             timeoutMs);
     }
 
-    TempFolder _home;
-    quint16 _port = ProgramDriver::freePort();
-    std::unique_ptr<ProgramDriver> _program;
 };
 
 } // namespace

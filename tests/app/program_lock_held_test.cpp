@@ -2,6 +2,8 @@
 // the real program and its guardian on the test desktop: the row edited with
 // SQLite and the program killed, a freeze, the login entry removed, a runtime
 // folder too long for a socket's path, and a start under a time faker.
+#include "guarded_program.h"
+
 #include "support/event_loop.h"
 #include "support/program_driver.h"
 #include "support/temp_folder.h"
@@ -23,19 +25,8 @@
 
 namespace {
 
-class ProgramLockHeld : public ::testing::Test {
+class ProgramLockHeld : public GuardedProgram {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs the test desktop";
-        _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::fasterClock(1.0), _port);
-    }
-
-    ProgramDriver& p() { return *_program; }
-
-    QString loginEntry() const { return _home.file(QStringLiteral("config/autostart/quorvel.desktop")); }
-
     QString excuses() const
     {
         QFile file(QDir(_program->dataFolder()).filePath(QStringLiteral("excuses.txt")));
@@ -89,9 +80,6 @@ protected:
     // Minutes left on the card ("4:37" → 4).
     int minutesLeft() { return p().text(QStringLiteral("timeLeft")).section(u':', 0, 0).toInt(); }
 
-    TempFolder _home;
-    quint16 _port = ProgramDriver::freePort();
-    std::unique_ptr<ProgramDriver> _program;
 };
 
 // An X desktop of the test's own, which it can end as a logout would:
