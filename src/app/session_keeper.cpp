@@ -9,6 +9,7 @@
 #include "services/session/focus_session.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 
@@ -21,6 +22,7 @@ SessionKeeper::SessionKeeper(FocusSession& session, Setup setup, QObject* parent
     _lookAgain.setSingleShot(true);
     connect(&_lookAgain, &QTimer::timeout, this, &SessionKeeper::_reachGuardian);
     connect(&_entryCheck, &QTimer::timeout, this, &SessionKeeper::_checkLoginEntry);
+    _session.setLockInCheck([this] { return _guardianProblem(); });
     connect(&_session, &FocusSession::changed, this, [this] {
         _follow();
         _sendFacts();
@@ -36,8 +38,28 @@ SessionKeeper::SessionKeeper(FocusSession& session, Setup setup, QObject* parent
 // bring the program back, so nothing is said to it here.
 SessionKeeper::~SessionKeeper()
 {
+    _session.setLockInCheck({});
     if (_link)
         _link->abort();
+}
+
+QString SessionKeeper::_guardianProblem() const
+{
+    if (!QFileInfo(_setup.program).isExecutable())
+        return QStringLiteral("Quorvel cannot lock in: its program file %1 is gone, so nothing could bring the "
+                              "session back after a crash. Start Quorvel again.")
+            .arg(QDir::toNativeSeparators(_setup.program));
+    const Guardian::Address where = Guardian::address(_setup.dataFolder);
+    if (!where.abstract && !QFileInfo(QFileInfo(where.name).absolutePath()).isWritable())
+        return QStringLiteral("Quorvel cannot lock in: it cannot make its guardian's socket in %1.")
+            .arg(QDir::toNativeSeparators(QFileInfo(where.name).absolutePath()));
+    // Whatever answers there must be a guardian of this program, or the
+    // guardian started at lock-in could not listen.
+    QLocalSocket probe;
+    Guardian::connectTo(probe, _setup.dataFolder);
+    if (probe.waitForConnected(200) && !peerRunsThisProgram(probe))
+        return QStringLiteral("Quorvel cannot lock in: another program holds its guardian's socket %1.").arg(where.name);
+    return {};
 }
 
 void SessionKeeper::_follow()

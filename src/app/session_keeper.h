@@ -43,6 +43,8 @@ public:
     ~SessionKeeper() override;
 
 private:
+    // Why no guardian could keep a session locked now; empty when one can.
+    QString _guardianProblem() const;
     void _follow();
     void _reachGuardian();
     void _onLinked();

@@ -131,6 +131,14 @@ void ReadyScreen::_buildNotes(QVBoxLayout* page, const ScreenContext& context)
 
 void ReadyScreen::_buildActions(QVBoxLayout* page)
 {
+    _lockInRefused = textLabel(QString(), "cannotLockIn", TextStyle::bodyMedium, this);
+    _lockInRefused->setWordWrap(true);
+    _lockInRefused->setAlignment(Qt::AlignCenter);
+    QPalette refusedColours = _lockInRefused->palette();
+    refusedColours.setColor(QPalette::WindowText, AppTheme::current().colors().error);
+    _lockInRefused->setPalette(refusedColours);
+    _lockInRefused->hide();
+    page->addWidget(_lockInRefused);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     auto* back = new QPushButton(QStringLiteral("Back"), this);
@@ -175,6 +183,17 @@ void ReadyScreen::_refresh()
     _list->showItems(allowed);
 
     _showNotOnList(_guard.notOnListItems());
+    _showLockInRefusal();
+}
+
+void ReadyScreen::_showLockInRefusal()
+{
+    const QString& refusal = _session.lockInRefusal();
+    if (_lockInRefused->text() != refusal) {
+        _lockInRefused->setText(refusal);
+        _lockInRefused->setAccessibleName(refusal);
+    }
+    _lockInRefused->setVisible(!refusal.isEmpty() && _session.phase() == FocusPhase::gettingReady);
 }
 
 QWidget* ReadyScreen::_notOnListRow(const WorkItem& item)

@@ -44,6 +44,8 @@ private:
     void _showNotOnList(const QList<WorkItem>& items);
     QWidget* _notOnListRow(const WorkItem& item);
     void _argue(const WorkItem& item);
+    // Why "Lock it in" did not lock in, above the button; hidden while there is none.
+    void _showLockInRefusal();
 
     FocusSession& _session;
     WorkspaceGuard& _guard;
@@ -58,4 +60,5 @@ private:
     QWidget* _notOnListColumn;
     KeyedRows _notOnListRows;
     QList<WorkItem> _notOnListShown;
+    QLabel* _lockInRefused = nullptr;
 };

@@ -97,6 +97,12 @@ void FocusSession::lockIn()
 {
     if (_phase != FocusPhase::gettingReady)
         return;
+    _lockInRefusal = _lockInCheck ? _lockInCheck() : QString();
+    if (!_lockInRefusal.isEmpty()) {
+        logLine(QStringLiteral("[Session] ") + _lockInRefusal);
+        Q_EMIT changed();
+        return;
+    }
     nlohmann::ordered_json objectives = nlohmann::ordered_json::array();
     for (const QString& objective : _objectives)
         objectives.push_back(objective.toStdString());

@@ -68,6 +68,11 @@ public:
                const QString& why);
     void cancel();
     void lockIn();
+    // Asked at every lock-in: a text means the session could not be kept
+    // (nothing would bring it back after a kill), and it is not locked in.
+    void setLockInCheck(std::function<QString()> check) { _lockInCheck = std::move(check); }
+    // Why the last lock-in was refused; empty when it was not.
+    const QString& lockInRefusal() const { return _lockInRefusal; }
     void tick();
     void pause(const QString& reason);
     void resumeTimer();
@@ -205,4 +210,6 @@ private:
     std::optional<Certificate> _certificate;
     PendingWrites _writes;
     SessionEndWriter _ends;
+    std::function<QString()> _lockInCheck;
+    QString _lockInRefusal;
 };

@@ -32,6 +32,25 @@ TEST(ReadyScreen, ShowsThePlannedLengthAndBackCancelsTheSession)
     EXPECT_EQ(world.session().phase(), FocusPhase::setup);
 }
 
+// A lock-in that nothing could keep says why above the button, and the
+// screen stays; once it can be kept, the reason goes with the screen.
+TEST(ReadyScreen, ALockInThatCouldNotBeKeptSaysWhyAndStays)
+{
+    ScreensWorld world;
+    world.beginSession(50);
+    ReadyScreen screen(world.context());
+    auto* refused = findChildNamed<QLabel>(screen, "cannotLockIn");
+    EXPECT_FALSE(refused->isVisibleTo(&screen));
+    const QString why = QStringLiteral("Quorvel cannot lock in: it cannot make its guardian's socket in /run/user/1000.");
+    world.session().setLockInCheck([why] { return why; });
+    findChildNamed<QPushButton>(screen, "lockIn")->click();
+    EXPECT_EQ(world.session().phase(), FocusPhase::gettingReady);
+    EXPECT_TRUE(refused->isVisibleTo(&screen));
+    EXPECT_EQ(refused->text(), why);
+    EXPECT_EQ(refused->accessibleName(), why);
+    world.session().setLockInCheck({});
+}
+
 TEST(ReadyScreen, ATabTakenOffTheListStaysOffWhileItIsReportedAgain)
 {
     ScreensWorld world;

@@ -49,6 +49,25 @@ TEST_F(SessionFixture, LockInWritesTheRowAndStartsEverything)
     EXPECT_EQ(companion.enters, 1);
 }
 
+// Nothing could keep the session (no guardian): it stays getting ready with
+// the reason, no row is written, and the next lock-in that can be kept goes.
+TEST_F(SessionFixture, ALockInThatCouldNotBeKeptIsRefusedWithTheReason)
+{
+    QString problem = QStringLiteral("Quorvel cannot lock in: no guardian");
+    session->setLockInCheck([&problem] { return problem; });
+    lockIn();
+    EXPECT_EQ(session->phase(), FocusPhase::gettingReady);
+    EXPECT_EQ(session->lockInRefusal(), problem);
+    EXPECT_FALSE(store.liveSession());
+    EXPECT_EQ(companion.enters, 0);
+
+    problem.clear();
+    session->lockIn();
+    EXPECT_EQ(session->phase(), FocusPhase::locked);
+    EXPECT_TRUE(session->lockInRefusal().isEmpty());
+    EXPECT_TRUE(store.liveSession());
+}
+
 TEST_F(SessionFixture, CameraStartsOnlyWhenEnabledAndAvailable)
 {
     settings.setCameraEnabled(false);
