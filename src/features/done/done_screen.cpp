@@ -96,8 +96,10 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
     QWidget* content = _buildScroll();
     _buildAgent(content);
     // Records edited outside Quorvel are said where the session's own are read.
-    if (QLabel* edited = editedRecordsLine(context.services.journal(), content))
+    if (QLabel* edited = editedRecordsLine(context.services.journal(), content)) {
         _column->addWidget(edited);
+        _column->addSpacing(8);
+    }
     _buildLines(content);
     _buildFinishLine(content);
     _buildToday(content);

@@ -95,6 +95,21 @@ TEST_F(DoneScreenTest, SumsUpAFinishedSessionWithoutAFinishLine)
     EXPECT_EQ(agent->figure()->figureSize(), 160);
 }
 
+// Records found edited at this start are said where the session's own are read.
+TEST_F(DoneScreenTest, SaysTheRecordsWereEditedOutsideQuorvelWhenThisStartFoundThat)
+{
+    runSession({.minutes = 30});
+    EXPECT_FALSE(shows(*showScreen(), QStringLiteral("editedRecords")));
+
+    const QString notice = QStringLiteral(
+        "Your records were edited outside Quorvel, from excuses.txt at “[2027-03-04 10:00]  quit after 5 of 50 min”.");
+    journal.setEditedNotice(notice);
+    auto screen = showScreen();
+    settle();
+    ASSERT_TRUE(shows(*screen, QStringLiteral("editedRecords")));
+    EXPECT_EQ(find<QLabel>(*screen, QStringLiteral("editedRecords"))->accessibleName(), notice);
+}
+
 TEST_F(DoneScreenTest, AHalvedSessionWithThreePhoneSightingsSaysSo)
 {
     runSession({.minutes = 40, .phoneEvents = 3, .halve = true});
