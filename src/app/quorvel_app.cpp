@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "data/store.h"
 #include "services/browser/extension_link.h"
+#include "services/notifications/notification_quiet.h"
 #include "services/nubbo/agent_mood.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
@@ -105,6 +106,8 @@ void QuorvelApp::start()
     _root->watch(session, companion);
     // The director hooks itself to the session, the guard and the webcam before anything happens.
     _services.nubboDirector();
+    // What a former run left quieted is put back before a session resumes.
+    _services.notificationQuiet().start();
     const std::optional<qint64> ending = session.finishUnsavedEnd();
     const auto live = _services.store().liveSession();
     if (live && live->id != ending)
@@ -321,7 +324,8 @@ void QuorvelApp::_putAway(bool exit)
 {
     if (exit) {
         _window.hide();
-        QCoreApplication::quit();
+        // Once the notifications the session quieted are back as they were.
+        _services.notificationQuiet().whenSettled([] { QCoreApplication::quit(); });
         return;
     }
     bool tray = false;
