@@ -30,7 +30,8 @@ QuietCard::QuietCard(Settings& settings, NotificationQuiet& quiet, QWidget* pare
 
 void QuietCard::_showReach()
 {
+    // A switch that could do nothing gives way to the line that says so.
     const bool cannot = _quiet.reach() == NotificationQuiet::Reach::notQuietable;
-    _cannot->setVisible(cannot);
-    _switch->setEnabled(!cannot);
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->setVisible(child == _cannot ? cannot : !cannot);
 }

@@ -8,7 +8,7 @@ class Settings;
 class ToggleSwitch;
 
 // The switch that keeps other programs' notifications quiet while a session
-// is locked, and, where the desktop's notification server cannot be quieted,
+// is locked or, where the desktop's notification server cannot be quieted,
 // the line that says so in its place.
 class QuietCard : public QFrame {
     Q_OBJECT
