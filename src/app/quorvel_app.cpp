@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -38,6 +39,9 @@ void guarded(const char* what, const std::function<void()>& flow, const std::fun
         cleanUp();
     }
 }
+
+// The longest a quit waits for the notifications to be put back.
+constexpr int quitWaitMs = 10000;
 
 // A callback that acts only the first time, whichever way out comes first.
 std::function<void()> once(std::function<void()> action)
@@ -324,8 +328,11 @@ void QuorvelApp::_putAway(bool exit)
 {
     if (exit) {
         _window.hide();
-        // Once the notifications the session quieted are back as they were.
-        _services.notificationQuiet().whenSettled([] { QCoreApplication::quit(); });
+        // Once the notifications the session quieted are back as they were;
+        // every step of that has a time limit, and so has the wait.
+        const auto quit = once([] { QCoreApplication::quit(); });
+        _services.notificationQuiet().whenSettled(quit);
+        QTimer::singleShot(quitWaitMs, qApp, quit);
         return;
     }
     bool tray = false;
