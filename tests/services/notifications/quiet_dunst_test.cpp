@@ -96,3 +96,27 @@ TEST_F(QuietDunst, TheNextStartAfterACrashResumesIt)
     EXPECT_FALSE(paused());
     EXPECT_TRUE(world.settings().quietedKind().isEmpty());
 }
+
+TEST_F(QuietDunst, ASessionThatComesBackAfterACrashIsQuietAgainUnlessItWasPaused)
+{
+    QuietWorld world(bus.connect(QStringLiteral("program")));
+    world.lockIn();
+    world.crash();
+    world.start();
+    world.resumeLive();
+    EXPECT_TRUE(paused());
+    EXPECT_EQ(world.settings().quietedBefore(), QStringLiteral("false"));
+
+    world.session->pause(QStringLiteral("a call"));
+    world.settle();
+    world.crash();
+    world.start();
+    world.resumeLive();
+    ASSERT_TRUE(world.session->paused());
+    EXPECT_FALSE(paused());
+    world.session->resumeTimer();
+    world.settle();
+    EXPECT_TRUE(paused());
+    world.finish();
+    EXPECT_FALSE(paused());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "data/session_row.h"
 #include "data/settings.h"
 #include "data/store.h"
 #include "services/notifications/notification_quiet.h"
@@ -39,6 +40,15 @@ public:
             .quiet = quiet.get(),
             .notify = [this](const QString& text) { notify(text, _bus, quiet->noticesCritical()); },
             .unsavedEndPath = SessionEnd::pathIn(folder.path())});
+    }
+
+    // What the program does at start after the quiet started: the session
+    // that was running comes back.
+    void resumeLive()
+    {
+        if (const std::optional<SessionRow> live = _store->liveSession())
+            session->resume(*live);
+        settle();
     }
 
     void crash()
