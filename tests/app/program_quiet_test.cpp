@@ -22,7 +22,7 @@ const QString excuse = QStringLiteral(
     "and shut everything down properly before it happens");
 
 class ProgramQuiet : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<ProgramDriver> _program;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProgramQuiet, TheEndResumesItAndItsNoticeShows)
 {
@@ -93,8 +93,7 @@ TEST_F(ProgramQuiet, AQuitThroughTheGateResumesIt)
 {
     ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
     EXPECT_TRUE(pausedWithin(true)) << p().output().toStdString();
-    ASSERT_TRUE(p().leaveThroughQuitGate(excuse))
-        << p().problem().toStdString();
+    ASSERT_TRUE(p().leaveThroughQuitGate(excuse)) << p().problem().toStdString();
     EXPECT_TRUE(pausedWithin(false)) << p().output().toStdString();
 }
 
@@ -109,8 +108,7 @@ TEST_F(ProgramQuiet, AKilledProgramBroughtBackByTheGuardianKeepsItQuietUntilTheE
     ASSERT_TRUE(p().waitFor([&] { return p().cardShowing(); }, 20000)) << p().output().toStdString();
     ASSERT_TRUE(p().waitForVisible(QStringLiteral("openQuorvel"), 20000)) << p().output().toStdString();
     EXPECT_TRUE(pausedWithin(true)) << p().output().toStdString();
-    ASSERT_TRUE(p().leaveThroughQuitGate(excuse))
-        << p().problem().toStdString();
+    ASSERT_TRUE(p().leaveThroughQuitGate(excuse)) << p().problem().toStdString();
     EXPECT_TRUE(pausedWithin(false)) << p().output().toStdString();
 }
 

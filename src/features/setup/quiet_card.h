@@ -12,12 +12,12 @@ class ToggleSwitch;
 // the line that says so in its place.
 class QuietCard : public QFrame {
     Q_OBJECT
-public:
+  public:
     static constexpr auto cannotText = "Notifications cannot be quieted on this desktop.";
 
     QuietCard(Settings& settings, NotificationQuiet& quiet, QWidget* parent = nullptr);
 
-private:
+  private:
     void _showReach();
 
     NotificationQuiet& _quiet;

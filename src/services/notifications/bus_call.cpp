@@ -9,9 +9,8 @@ void busCall(QDBusConnection bus, const QDBusMessage& call, std::chrono::millise
 {
     // A connection that is not there gives no pending call to watch.
     if (!bus.isConnected()) {
-        QTimer::singleShot(0, [done] {
-            done(QDBusMessage::createError(QDBusError::Disconnected, QStringLiteral("no session bus")));
-        });
+        QTimer::singleShot(
+            0, [done] { done(QDBusMessage::createError(QDBusError::Disconnected, QStringLiteral("no session bus"))); });
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, int(timeout.count())));
@@ -19,4 +18,11 @@ void busCall(QDBusConnection bus, const QDBusMessage& call, std::chrono::millise
         finished->deleteLater();
         done(finished->reply());
     });
+}
+
+QDBusMessage notificationServerCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                          QStringLiteral("/org/freedesktop/Notifications"),
+                                          QStringLiteral("org.freedesktop.Notifications"), method);
 }

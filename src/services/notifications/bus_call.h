@@ -10,3 +10,6 @@
 // from the event loop.
 void busCall(QDBusConnection bus, const QDBusMessage& call, std::chrono::milliseconds timeout,
              std::function<void(const QDBusMessage& reply)> done);
+
+// A call of `method` to the notification server.
+QDBusMessage notificationServerCall(const QString& method);

@@ -9,14 +9,14 @@ namespace {
 
 QDBusMessage propertyCall(const QString& method)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                                       QStringLiteral("/org/freedesktop/Notifications"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), method);
     call << QStringLiteral("org.dunstproject.cmd0") << QStringLiteral("paused");
     return call;
 }
 
-}  // namespace
+} // namespace
 
 void DunstPause::read(Read done)
 {

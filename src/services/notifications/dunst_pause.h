@@ -9,7 +9,7 @@
 // dunst's "paused" property: while paused it shows nothing at all, Quorvel's
 // own notices too, and pops up everything it held once it is resumed.
 class DunstPause : public QuietSwitch {
-public:
+  public:
     DunstPause(QDBusConnection bus, std::chrono::milliseconds timeout) : _bus(bus), _timeout(timeout) {}
 
     QString kind() const override { return QStringLiteral("dunst"); }
@@ -18,7 +18,7 @@ public:
     void read(Read done) override;
     void write(const QString& value, Written done) override;
 
-private:
+  private:
     QDBusConnection _bus;
     std::chrono::milliseconds _timeout;
 };

@@ -9,7 +9,7 @@ QStringList key()
     return {QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners")};
 }
 
-}  // namespace
+} // namespace
 
 void GnomeBanners::read(Read done)
 {
@@ -27,6 +27,6 @@ void GnomeBanners::write(const QString& value, Written done)
 {
     // Only the two values a boolean has ever reach the command line.
     const QString written = value == QStringLiteral("false") ? QStringLiteral("false") : QStringLiteral("true");
-    runCommand(QStringLiteral("gsettings"), QStringList{QStringLiteral("set")} + key() + QStringList{written},
-               _timeout, [done](std::optional<QString> output) { done(output.has_value()); });
+    runCommand(QStringLiteral("gsettings"), QStringList{QStringLiteral("set")} + key() + QStringList{written}, _timeout,
+               [done](std::optional<QString> output) { done(output.has_value()); });
 }

@@ -8,7 +8,7 @@
 // show-banners, read and written with gsettings. Critical banners still show
 // (and never expire); the setting is kept across restarts until written back.
 class GnomeBanners : public QuietSwitch {
-public:
+  public:
     explicit GnomeBanners(std::chrono::milliseconds timeout) : _timeout(timeout) {}
 
     QString kind() const override { return QStringLiteral("gnome"); }
@@ -17,6 +17,6 @@ public:
     void read(Read done) override;
     void write(const QString& value, Written done) override;
 
-private:
+  private:
     std::chrono::milliseconds _timeout;
 };

@@ -8,7 +8,7 @@ namespace {
 
 const QString mode = QStringLiteral("do-not-disturb");
 
-}  // namespace
+} // namespace
 
 void MakoMode::read(Read done)
 {

@@ -7,7 +7,7 @@
 // mako's "do-not-disturb" mode, switched with makoctl. Only useful when the
 // user's own configuration defines that mode (see makoDefinesDoNotDisturb).
 class MakoMode : public QuietSwitch {
-public:
+  public:
     explicit MakoMode(std::chrono::milliseconds timeout) : _timeout(timeout) {}
 
     QString kind() const override { return QStringLiteral("mako"); }
@@ -16,7 +16,7 @@ public:
     void read(Read done) override;
     void write(const QString& value, Written done) override;
 
-private:
+  private:
     std::chrono::milliseconds _timeout;
 };
 

@@ -22,7 +22,7 @@ QString usersMakoConfiguration()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mako/config");
 }
 
-}  // namespace
+} // namespace
 
 NotificationQuiet::NotificationQuiet(Settings& settings, QDBusConnection bus, Options options, QObject* parent)
     : QObject(parent), _settings(settings), _bus(bus), _options(std::move(options))
@@ -65,21 +65,21 @@ bool NotificationQuiet::noticesCritical()
 
 void NotificationQuiet::_find(StepChain::Done done)
 {
-    askNotificationServer(_bus, _options.timeout,
-                          [self = QPointer(this), done](std::optional<NotificationServer> server) {
-                              if (!self)
-                                  return;
-                              self->_serverName = server ? server->name : QString();
-                              if (server)
-                                  self->_switch = chooseQuietSwitch(*server, self->_bus, self->_options.timeout,
-                                                                    self->_options.makoConfiguration);
-                              self->_reach = self->_switch ? Reach::quietable : Reach::notQuietable;
-                              if (!self->_switch)
-                                  note(server ? QStringLiteral("cannot quiet the notifications of ") + server->name
-                                              : QStringLiteral("no notification server answers"));
-                              Q_EMIT self->changed();
-                              done();
-                          });
+    askNotificationServer(
+        _bus, _options.timeout, [self = QPointer(this), done](std::optional<NotificationServer> server) {
+            if (!self)
+                return;
+            self->_serverName = server ? server->name : QString();
+            if (server)
+                self->_switch =
+                    chooseQuietSwitch(*server, self->_bus, self->_options.timeout, self->_options.makoConfiguration);
+            self->_reach = self->_switch ? Reach::quietable : Reach::notQuietable;
+            if (!self->_switch)
+                note(server ? QStringLiteral("cannot quiet the notifications of ") + server->name
+                            : QStringLiteral("no notification server answers"));
+            Q_EMIT self->changed();
+            done();
+        });
 }
 
 void NotificationQuiet::_quiet(StepChain::Done done)

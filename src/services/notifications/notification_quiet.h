@@ -24,7 +24,7 @@ struct QuietRecord;
 // it knows of the server, or whether it holds it quiet, changes.
 class NotificationQuiet : public QObject, public SessionQuiet {
     Q_OBJECT
-public:
+  public:
     enum class Reach { asking, quietable, notQuietable };
 
     struct Options {
@@ -51,10 +51,10 @@ public:
     // that still shows critical ones.
     bool noticesCritical();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
 
-private:
+  private:
     void _find(StepChain::Done done);
     void _quiet(StepChain::Done done);
     void _putBack(StepChain::Done done);

@@ -4,23 +4,10 @@
 
 #include <QDBusMessage>
 
-#include <memory>
-
-namespace {
-
-QDBusMessage serverCall(const QString& method)
-{
-    return QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), method);
-}
-
-}  // namespace
-
 void askNotificationServer(QDBusConnection bus, std::chrono::milliseconds timeout,
                            std::function<void(std::optional<NotificationServer>)> done)
 {
-    busCall(bus, serverCall(QStringLiteral("GetServerInformation")), timeout,
+    busCall(bus, notificationServerCall(QStringLiteral("GetServerInformation")), timeout,
             [bus, timeout, done](const QDBusMessage& information) {
                 const QList<QVariant> fields = information.arguments();
                 if (information.type() != QDBusMessage::ReplyMessage || fields.size() < 3) {
@@ -28,7 +15,7 @@ void askNotificationServer(QDBusConnection bus, std::chrono::milliseconds timeou
                     return;
                 }
                 NotificationServer server{fields[0].toString(), fields[1].toString(), fields[2].toString(), {}};
-                busCall(bus, serverCall(QStringLiteral("GetCapabilities")), timeout,
+                busCall(bus, notificationServerCall(QStringLiteral("GetCapabilities")), timeout,
                         [server, done](const QDBusMessage& capabilities) mutable {
                             if (capabilities.type() == QDBusMessage::ReplyMessage &&
                                 !capabilities.arguments().isEmpty())

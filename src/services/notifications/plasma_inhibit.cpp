@@ -5,17 +5,6 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
-namespace {
-
-QDBusMessage serverCall(const QString& method)
-{
-    return QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), method);
-}
-
-}  // namespace
-
 void PlasmaInhibit::read(Read done)
 {
     done(*_cookie ? quietValue() : QStringLiteral("released"));
@@ -28,7 +17,7 @@ void PlasmaInhibit::write(const QString& value, Written done)
             done(true);
             return;
         }
-        QDBusMessage call = serverCall(QStringLiteral("Inhibit"));
+        QDBusMessage call = notificationServerCall(QStringLiteral("Inhibit"));
         call << QStringLiteral("quorvel") << QStringLiteral("A study session is locked") << QVariantMap();
         busCall(_bus, call, _timeout, [cookie = _cookie, done](const QDBusMessage& reply) {
             const bool held = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
@@ -42,7 +31,7 @@ void PlasmaInhibit::write(const QString& value, Written done)
         done(true);
         return;
     }
-    QDBusMessage call = serverCall(QStringLiteral("UnInhibit"));
+    QDBusMessage call = notificationServerCall(QStringLiteral("UnInhibit"));
     call << **_cookie;
     _cookie->reset();
     busCall(_bus, call, _timeout,

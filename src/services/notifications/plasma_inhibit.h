@@ -13,7 +13,7 @@
 // Critical notifications still show. Reads "inhibited" only while this
 // program holds one.
 class PlasmaInhibit : public QuietSwitch {
-public:
+  public:
     PlasmaInhibit(QDBusConnection bus, std::chrono::milliseconds timeout) : _bus(bus), _timeout(timeout) {}
 
     QString kind() const override { return QStringLiteral("plasma"); }
@@ -22,7 +22,7 @@ public:
     void read(Read done) override;
     void write(const QString& value, Written done) override;
 
-private:
+  private:
     QDBusConnection _bus;
     std::chrono::milliseconds _timeout;
     // Shared with the replies under way, which may outlive the switch.

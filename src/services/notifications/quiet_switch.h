@@ -8,7 +8,7 @@
 // One notification server's do-not-disturb switch, read and written as text
 // so that the value found before a session can be written back exactly.
 class QuietSwitch {
-public:
+  public:
     using Read = std::function<void(std::optional<QString> value)>;
     using Written = std::function<void(bool written)>;
 

@@ -44,7 +44,7 @@ QString kindOf(const NotificationServer& server, const QString& makoConfiguratio
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<QuietSwitch> chooseQuietSwitch(const NotificationServer& server, QDBusConnection bus,
                                                std::chrono::milliseconds timeout, const QString& makoConfiguration)

@@ -10,14 +10,14 @@ namespace {
 
 QDBusMessage xfconfCall(const QString& method)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"),
-                                                       QStringLiteral("/org/xfce/Xfconf"),
-                                                       QStringLiteral("org.xfce.Xfconf"), method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
+                                       QStringLiteral("org.xfce.Xfconf"), method);
     call << QStringLiteral("xfce4-notifyd") << QStringLiteral("/do-not-disturb");
     return call;
 }
 
-}  // namespace
+} // namespace
 
 void XfceDoNotDisturb::read(Read done)
 {

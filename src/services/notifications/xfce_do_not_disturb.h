@@ -11,7 +11,7 @@
 // not replay the ones it held. A property that was never set reads as an
 // empty value, and writing that back removes the property again.
 class XfceDoNotDisturb : public QuietSwitch {
-public:
+  public:
     XfceDoNotDisturb(QDBusConnection bus, std::chrono::milliseconds timeout) : _bus(bus), _timeout(timeout) {}
 
     QString kind() const override { return QStringLiteral("xfce"); }
@@ -20,7 +20,7 @@ public:
     void read(Read done) override;
     void write(const QString& value, Written done) override;
 
-private:
+  private:
     QDBusConnection _bus;
     std::chrono::milliseconds _timeout;
 };

@@ -19,10 +19,10 @@ namespace {
 class ServerIdentity : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
+  public:
     QString name;
     QStringList capabilities;
-public Q_SLOTS:
+  public Q_SLOTS:
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
     {
         vendor = QStringLiteral("test");
@@ -33,7 +33,7 @@ public Q_SLOTS:
     QStringList GetCapabilities() { return capabilities; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(QuietChoice, OnlyServersWithAKnownSwitchCanBeQuieted)
 {

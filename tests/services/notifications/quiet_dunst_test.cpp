@@ -7,7 +7,7 @@ namespace {
 
 // dunst on a bus of its own, on the test's X display.
 class QuietDunst : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
@@ -43,7 +43,7 @@ protected:
     QDBusConnection other{QString()};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QuietDunst, HoldsOtherNotificationsWhileLockedAndShowsThemWithTheEndNotice)
 {

@@ -12,7 +12,7 @@ namespace {
 // A headless GNOME Shell with its own home, buses and dconf; the test talks
 // to them as a program of that desktop would.
 class QuietGnome : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { gnome = new GnomeSession(GnomeSession::Extension::absent); }
     static void TearDownTestSuite()
     {
@@ -26,7 +26,8 @@ protected:
                                             QStringLiteral("quiet-gnome-") + QString::number(++connections));
         ASSERT_TRUE(bus.isConnected());
         // The shell takes the notifications' name a little after it is up.
-        ASSERT_TRUE(waitUntil([&] { return serverName() == QStringLiteral("gnome-shell"); }, 20000)) << serverName().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return serverName() == QStringLiteral("gnome-shell"); }, 20000))
+            << serverName().toStdString();
     }
     void TearDown() override
     {
@@ -36,27 +37,29 @@ protected:
 
     QString serverName()
     {
-        const QDBusMessage reply = bus.call(
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-                                           QStringLiteral("/org/freedesktop/Notifications"),
-                                           QStringLiteral("org.freedesktop.Notifications"),
-                                           QStringLiteral("GetServerInformation")),
-            QDBus::Block, 2000);
+        const QDBusMessage reply =
+            bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                                    QStringLiteral("/org/freedesktop/Notifications"),
+                                                    QStringLiteral("org.freedesktop.Notifications"),
+                                                    QStringLiteral("GetServerInformation")),
+                     QDBus::Block, 2000);
         return reply.arguments().isEmpty() ? reply.errorMessage() : reply.arguments().first().toString();
     }
     static QString banners()
     {
         QProcess gsettings;
-        gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.notifications"),
-                                                      QStringLiteral("show-banners")});
+        gsettings.start(
+            QStringLiteral("gsettings"),
+            {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners")});
         gsettings.waitForFinished(10000);
         return QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed();
     }
     static void setBanners(const QString& value)
     {
         QProcess gsettings;
-        gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.notifications"),
-                                                      QStringLiteral("show-banners"), value});
+        gsettings.start(QStringLiteral("gsettings"),
+                        {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.notifications"),
+                         QStringLiteral("show-banners"), value});
         gsettings.waitForFinished(10000);
     }
 
@@ -65,7 +68,7 @@ protected:
     QDBusConnection bus{QString()};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QuietGnome, BannersAreOffWhileLockedAndBackAfterTheEnd)
 {

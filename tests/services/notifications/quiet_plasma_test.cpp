@@ -8,7 +8,7 @@ namespace {
 // plasmashell on a bus of its own, on the test's X display. Plasma is not in
 // the packages ./test installs (about 190 of them): without it, this skips.
 class QuietPlasma : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!ServerOnBus::installed(QStringLiteral("plasmashell")))
@@ -37,7 +37,7 @@ protected:
     QDBusConnection other{QString()};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QuietPlasma, InhibitedWhileLockedAndReleasedForAPauseAndAtTheEnd)
 {

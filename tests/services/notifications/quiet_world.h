@@ -22,7 +22,7 @@
 // end-of-session notice as the program does. A run ends in `crash()` with
 // nothing put back, as a kill would leave it, and `start()` is the next run.
 class QuietWorld {
-public:
+  public:
     explicit QuietWorld(QDBusConnection bus) : _bus(bus) { start(); }
 
     void start()
@@ -87,7 +87,7 @@ public:
     std::unique_ptr<NotificationQuiet> quiet;
     std::unique_ptr<FocusSession> session;
 
-private:
+  private:
     QDBusConnection _bus;
     std::unique_ptr<Store> _store;
     std::unique_ptr<Settings> _settings;
@@ -102,8 +102,8 @@ inline uint notifyAsAnotherProgram(QDBusConnection bus, const QString& summary, 
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Chat") << uint(0) << QString() << summary << QStringLiteral("New message")
-         << QStringList() << hints << int(-1);
+    call << QStringLiteral("Chat") << uint(0) << QString() << summary << QStringLiteral("New message") << QStringList()
+         << hints << int(-1);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     return reply.arguments().isEmpty() ? 0 : reply.arguments().first().toUInt();
 }

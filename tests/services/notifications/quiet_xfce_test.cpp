@@ -14,7 +14,7 @@ const QString notifyd = QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/notifyd/
 // The settings daemon and xfce4-notifyd on a bus of their own, with a fresh
 // xfconf store, on the test's X display.
 class QuietXfce : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
@@ -25,9 +25,9 @@ protected:
 
     QDBusMessage xfconf(const QString& method)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"),
-                                                           QStringLiteral("/org/xfce/Xfconf"),
-                                                           QStringLiteral("org.xfce.Xfconf"), method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
+                                           QStringLiteral("org.xfce.Xfconf"), method);
         call << QStringLiteral("xfce4-notifyd") << QStringLiteral("/do-not-disturb");
         return call;
     }
@@ -70,7 +70,7 @@ protected:
     QDBusConnection other{QString()};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QuietXfce, OnlyCriticalOnesShowWhileLockedAndTheUnsetSwitchIsUnsetAgain)
 {

@@ -15,7 +15,7 @@
 // nothing by itself, with a configuration folder of their own: the server
 // under test owns the name before anything is sent to it.
 class ServerOnBus {
-public:
+  public:
     explicit ServerOnBus(PrivateBus& bus) : _bus(bus)
     {
         _environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
@@ -58,9 +58,12 @@ public:
 
     QString configFolder() const { return _config.path(); }
 
-    static bool installed(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty() || QFile::exists(program); }
+    static bool installed(const QString& program)
+    {
+        return !QStandardPaths::findExecutable(program).isEmpty() || QFile::exists(program);
+    }
 
-private:
+  private:
     PrivateBus& _bus;
     QTemporaryDir _config;
     QProcessEnvironment _environment = QProcessEnvironment::systemEnvironment();
