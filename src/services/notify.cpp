@@ -13,9 +13,9 @@ void logFailure(const QString& error)
 {
     logLine(QStringLiteral("notify failed: ") + error);
 }
-void closeLater(QDBusConnection bus, uint id)
+void closeLater(QDBusConnection bus, uint id, int afterMs)
 {
-    QTimer::singleShot(criticalShownMs, [bus, id] {
+    QTimer::singleShot(afterMs, [bus, id] {
         QDBusMessage close = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("CloseNotification"));
@@ -36,7 +36,7 @@ void notify(const QString& text, QDBusConnection bus)
     notify(text, bus, false);
 }
 
-void notify(const QString& text, QDBusConnection bus, bool critical)
+void notify(const QString& text, QDBusConnection bus, bool critical, int shownMs)
 {
     if (!bus.isConnected()) {
         const QString reason = bus.lastError().message();
@@ -58,12 +58,12 @@ void notify(const QString& text, QDBusConnection bus, bool critical)
          << hints
          << int(-1);                     // the server's default time-out
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [bus, critical](QDBusPendingCallWatcher* finished) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [bus, critical, shownMs](QDBusPendingCallWatcher* finished) {
         const QDBusPendingReply<uint> reply = *finished;
         if (reply.isError())
             logFailure(reply.error().name() + QStringLiteral(": ") + reply.error().message());
         else if (critical)
-            closeLater(bus, reply.value());
+            closeLater(bus, reply.value(), shownMs);
         finished->deleteLater();
     });
 }

@@ -3,6 +3,7 @@
 #include "support/desktop/gnome_session.h"
 #include "support/qt_print.h"
 
+#include <QDBusConnectionInterface>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -25,9 +26,14 @@ class QuietGnome : public ::testing::Test {
         bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
                                             QStringLiteral("quiet-gnome-") + QString::number(++connections));
         ASSERT_TRUE(bus.isConnected());
-        // The shell takes the notifications' name a little after it is up.
-        ASSERT_TRUE(waitUntil([&] { return serverName() == QStringLiteral("gnome-shell"); }, 20000))
-            << serverName().toStdString();
+        // The shell takes the notifications' name a little after it is up;
+        // asked before, the bus would start another server by its service file.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+            },
+            20000));
+        ASSERT_EQ(serverName(), QStringLiteral("gnome-shell"));
     }
     void TearDown() override
     {
