@@ -1,32 +1,59 @@
 #include "services/notifications/mako_mode.h"
 
-#include "services/notifications/command_run.h"
+#include "services/notifications/bus_call.h"
 
+#include <QDBusMessage>
 #include <QRegularExpression>
 
 namespace {
 
 const QString mode = QStringLiteral("do-not-disturb");
 
+QDBusMessage makoCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                          QStringLiteral("/fr/emersion/Mako"), QStringLiteral("fr.emersion.Mako"),
+                                          method);
+}
+
 } // namespace
+
+void MakoMode::_modes(std::function<void(std::optional<QStringList>)> done)
+{
+    busCall(_bus, makoCall(QStringLiteral("ListModes")), _timeout, [done](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            done(std::nullopt);
+        else
+            done(reply.arguments().first().toStringList());
+    });
+}
 
 void MakoMode::read(Read done)
 {
-    runCommand(QStringLiteral("makoctl"), {QStringLiteral("mode")}, _timeout, [done](std::optional<QString> output) {
-        if (!output) {
+    _modes([done](std::optional<QStringList> modes) {
+        if (!modes)
             done(std::nullopt);
-            return;
-        }
-        const QStringList modes = output->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        done(modes.contains(mode) ? QStringLiteral("on") : QStringLiteral("off"));
+        else
+            done(modes->contains(mode) ? QStringLiteral("on") : QStringLiteral("off"));
     });
 }
 
 void MakoMode::write(const QString& value, Written done)
 {
-    const QString change = value == quietValue() ? QStringLiteral("-a") : QStringLiteral("-r");
-    runCommand(QStringLiteral("makoctl"), {QStringLiteral("mode"), change, mode}, _timeout,
-               [done](std::optional<QString> output) { done(output.has_value()); });
+    const bool on = value == quietValue();
+    _modes([bus = _bus, timeout = _timeout, on, done](std::optional<QStringList> modes) {
+        if (!modes) {
+            done(false);
+            return;
+        }
+        modes->removeAll(mode);
+        if (on)
+            modes->append(mode);
+        QDBusMessage call = makoCall(QStringLiteral("SetModes"));
+        call << *modes;
+        busCall(bus, call, timeout,
+                [done](const QDBusMessage& reply) { done(reply.type() == QDBusMessage::ReplyMessage); });
+    });
 }
 
 bool makoDefinesDoNotDisturb(const QString& configuration)

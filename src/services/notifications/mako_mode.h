@@ -2,13 +2,17 @@
 
 #include "services/notifications/quiet_switch.h"
 
+#include <QDBusConnection>
+
 #include <chrono>
 
-// mako's "do-not-disturb" mode, switched with makoctl. Only useful when the
-// user's own configuration defines that mode (see makoDefinesDoNotDisturb).
+// mako's "do-not-disturb" mode, added to and taken from the modes mako has on
+// (its own ListModes and SetModes, as makoctl uses them), so any other mode
+// the user has on stays. Only useful when the user's configuration defines
+// that mode (see makoDefinesDoNotDisturb).
 class MakoMode : public QuietSwitch {
   public:
-    explicit MakoMode(std::chrono::milliseconds timeout) : _timeout(timeout) {}
+    MakoMode(QDBusConnection bus, std::chrono::milliseconds timeout) : _bus(bus), _timeout(timeout) {}
 
     QString kind() const override { return QStringLiteral("mako"); }
     QString quietValue() const override { return QStringLiteral("on"); }
@@ -17,6 +21,9 @@ class MakoMode : public QuietSwitch {
     void write(const QString& value, Written done) override;
 
   private:
+    void _modes(std::function<void(std::optional<QStringList>)> done);
+
+    QDBusConnection _bus;
     std::chrono::milliseconds _timeout;
 };
 

@@ -20,7 +20,7 @@ std::unique_ptr<QuietSwitch> makeQuietSwitch(const QString& kind, QDBusConnectio
     if (kind == QStringLiteral("dunst"))
         return std::make_unique<DunstPause>(bus, timeout);
     if (kind == QStringLiteral("mako"))
-        return std::make_unique<MakoMode>(timeout);
+        return std::make_unique<MakoMode>(bus, timeout);
     return nullptr;
 }
 

@@ -23,14 +23,20 @@
 // nothing put back, as a kill would leave it, and `start()` is the next run.
 class QuietWorld {
   public:
-    explicit QuietWorld(QDBusConnection bus) : _bus(bus) { start(); }
+    // `makoConfiguration` is where mako's configuration is looked for.
+    explicit QuietWorld(QDBusConnection bus, QString makoConfiguration = {})
+        : _bus(bus), _makoConfiguration(std::move(makoConfiguration))
+    {
+        start();
+    }
 
     void start()
     {
         _store = std::make_unique<Store>(clock);
         _store->open(folder.file(QStringLiteral("quorvel.db")));
         _settings = std::make_unique<Settings>(*_store);
-        quiet = std::make_unique<NotificationQuiet>(*_settings, _bus, NotificationQuiet::Options{});
+        quiet = std::make_unique<NotificationQuiet>(
+            *_settings, _bus, NotificationQuiet::Options{.makoConfiguration = _makoConfiguration});
         quiet->start();
         settle();
         session = std::make_unique<FocusSession>(FocusSession::Collaborators{
@@ -89,6 +95,7 @@ class QuietWorld {
 
   private:
     QDBusConnection _bus;
+    QString _makoConfiguration;
     std::unique_ptr<Store> _store;
     std::unique_ptr<Settings> _settings;
 };
