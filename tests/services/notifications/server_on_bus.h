@@ -4,12 +4,12 @@
 #include "support/private_bus.h"
 
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
 
 // Programs of a notification desktop started on a private bus that starts
 // nothing by itself, with a configuration folder of their own: the server
@@ -45,15 +45,6 @@ class ServerOnBus {
             return false;
         QDBusConnection watcher = _bus.connect(QStringLiteral("server-watch-") + QString::number(_processes.size()));
         return waitUntil([&] { return watcher.interface()->isServiceRegistered(name).value(); }, 10000);
-    }
-
-    // Ends the last program started, as a crash would.
-    void killLast()
-    {
-        QProcess* process = _processes.takeLast();
-        process->kill();
-        process->waitForFinished(5000);
-        delete process;
     }
 
     QString configFolder() const { return _config.path(); }
