@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "data/store.h"
 #include "services/browser/extension_link.h"
+#include "services/notifications/notification_quiet.h"
 #include "services/nubbo/agent_mood.h"
 #include "services/phone/phone_link.h"
 #include "services/session/focus_session.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -37,6 +39,9 @@ void guarded(const char* what, const std::function<void()>& flow, const std::fun
         cleanUp();
     }
 }
+
+// The longest a quit waits for the notifications to be put back.
+constexpr int quitWaitMs = 10000;
 
 // A callback that acts only the first time, whichever way out comes first.
 std::function<void()> once(std::function<void()> action)
@@ -105,6 +110,8 @@ void QuorvelApp::start()
     _root->watch(session, companion);
     // The director hooks itself to the session, the guard and the webcam before anything happens.
     _services.nubboDirector();
+    // What a former run left quieted is put back before a session resumes.
+    _services.notificationQuiet().start();
     const std::optional<qint64> ending = session.finishUnsavedEnd();
     const auto live = _services.store().liveSession();
     if (live && live->id != ending)
@@ -321,7 +328,11 @@ void QuorvelApp::_putAway(bool exit)
 {
     if (exit) {
         _window.hide();
-        QCoreApplication::quit();
+        // Once the notifications the session quieted are back as they were;
+        // every step of that has a time limit, and so has the wait.
+        const auto quit = once([] { QCoreApplication::quit(); });
+        _services.notificationQuiet().whenSettled(quit);
+        QTimer::singleShot(quitWaitMs, qApp, quit);
         return;
     }
     bool tray = false;

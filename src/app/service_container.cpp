@@ -10,6 +10,7 @@
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
 #include "services/monitor/face_monitor_service.h"
+#include "services/notifications/notification_quiet.h"
 #include "services/notify.h"
 #include "services/nubbo/agent_mood.h"
 #include "services/nubbo/mood_forwarder.h"
@@ -143,11 +144,23 @@ FocusSession& ServiceContainer::focusSession()
             .phone = &phoneLink(),
             .companion = &companionWindow(),
             .journal = &journal(),
-            .notify = [](const QString& text) { notify(text); },
+            .quiet = &notificationQuiet(),
+            .notify =
+                [this](const QString& text) {
+                    notify(text, QDBusConnection::sessionBus(), notificationQuiet().noticesCritical());
+                },
             .unsavedEndPath = SessionEnd::pathIn(journal().folder()),
         });
     }
     return *_focusSession;
+}
+
+NotificationQuiet& ServiceContainer::notificationQuiet()
+{
+    if (!_notificationQuiet)
+        _notificationQuiet = std::make_unique<NotificationQuiet>(settings(), QDBusConnection::sessionBus(),
+                                                                 NotificationQuiet::Options{});
+    return *_notificationQuiet;
 }
 
 AgentMemory& ServiceContainer::agentMemory()

@@ -21,6 +21,7 @@ class SpeakerOutput;
 class FaceMonitorService;
 class FocusSession;
 class Journal;
+class NotificationQuiet;
 class PhoneLink;
 class WorkspaceGuard;
 class Settings;
@@ -65,6 +66,7 @@ public:
     CompanionWindow& companionWindow();
     FocusSession& focusSession() override;
     AgentMemory& agentMemory() override;
+    NotificationQuiet& notificationQuiet() override;
     NubboVoice& nubboVoice();
     // Also starts forwarding Nubbo's mood to the phone link.
     NubboDirector& nubboDirector();
@@ -82,6 +84,8 @@ private:
     std::unique_ptr<FaceMonitorService> _camera;
     std::unique_ptr<PhoneLink> _phoneLink;
     std::unique_ptr<CompanionWindow> _companionWindow;
+    // Outlives the session, which lets it through at its end.
+    std::unique_ptr<NotificationQuiet> _notificationQuiet;
     std::unique_ptr<FocusSession> _focusSession;
     // Declared last, so they go first: the director lets go of the guard's and
     // the webcam monitor's callbacks when it is destroyed.

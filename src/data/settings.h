@@ -71,6 +71,18 @@ public:
     // The origin of the browser add-on the user paired last; empty before any.
     QString addonOrigin() { return readText(QStringLiteral("addon_origin")); }
     void setAddonOrigin(const QString& origin) { set(QStringLiteral("addon_origin"), origin); }
+    // Other programs' notifications are quieted while a session is locked (on by default).
+    bool quietNotifications() { return readBool(QStringLiteral("quiet_notifications")); }
+    bool setQuietNotifications(bool on) { return setBool(QStringLiteral("quiet_notifications"), on); }
+    // What Quorvel changed to quiet them, so it is put back exactly: the kind
+    // of the server's switch (empty while nothing is changed), the value found
+    // before and the value written.
+    QString quietedKind() { return readText(QStringLiteral("quieted_kind")); }
+    bool setQuietedKind(const QString& kind) { return set(QStringLiteral("quieted_kind"), kind); }
+    QString quietedBefore() { return readText(QStringLiteral("quieted_before")); }
+    bool setQuietedBefore(const QString& value) { return set(QStringLiteral("quieted_before"), value); }
+    QString quietedValue() { return readText(QStringLiteral("quieted_value")); }
+    bool setQuietedValue(const QString& value) { return set(QStringLiteral("quieted_value"), value); }
 
 private:
     Store& _store;

@@ -6,6 +6,7 @@ class ExtensionLink;
 class FaceMonitorService;
 class FocusSession;
 class Journal;
+class NotificationQuiet;
 class PhoneLink;
 class Settings;
 class Store;
@@ -28,6 +29,8 @@ public:
     virtual PhoneLink& phoneLink() = 0;
     virtual FocusSession& focusSession() = 0;
     virtual AgentMemory& agentMemory() = 0;
+    // Keeps other programs' notifications quiet while a session is locked.
+    virtual NotificationQuiet& notificationQuiet() = 0;
 
 protected:
     ScreenServices() = default;

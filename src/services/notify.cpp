@@ -5,12 +5,24 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
 void logFailure(const QString& error)
 {
     logLine(QStringLiteral("notify failed: ") + error);
+}
+void closeLater(QDBusConnection bus, uint id, int afterMs)
+{
+    QTimer::singleShot(afterMs, [bus, id] {
+        QDBusMessage close = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("CloseNotification"));
+        close << id;
+        // Gone already (the user closed it) is no failure worth a line.
+        bus.call(close, QDBus::NoBlock);
+    });
 }
 }  // namespace
 
@@ -21,11 +33,19 @@ void notify(const QString& text)
 
 void notify(const QString& text, QDBusConnection bus)
 {
+    notify(text, bus, false);
+}
+
+void notify(const QString& text, QDBusConnection bus, bool critical, int shownMs)
+{
     if (!bus.isConnected()) {
         const QString reason = bus.lastError().message();
         logFailure(reason.isEmpty() ? QStringLiteral("no session bus") : reason);
         return;
     }
+    QVariantMap hints;
+    if (critical)
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2)));
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
@@ -35,13 +55,15 @@ void notify(const QString& text, QDBusConnection bus)
          << QStringLiteral("Session done")
          << text
          << QStringList()                // actions: none
-         << QVariantMap()                // hints
+         << hints
          << int(-1);                     // the server's default time-out
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher* finished) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [bus, critical, shownMs](QDBusPendingCallWatcher* finished) {
         const QDBusPendingReply<uint> reply = *finished;
         if (reply.isError())
             logFailure(reply.error().name() + QStringLiteral(": ") + reply.error().message());
+        else if (critical)
+            closeLater(bus, reply.value(), shownMs);
         finished->deleteLater();
     });
 }

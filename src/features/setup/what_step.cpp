@@ -4,6 +4,7 @@
 #include "data/settings.h"
 #include "features/agent/agent_view.h"
 #include "features/setup/camera_card.h"
+#include "features/setup/quiet_card.h"
 #include "features/setup/duration_dial.h"
 #include "features/setup/note_label.h"
 #include "features/setup/privacy_note.h"
@@ -41,8 +42,8 @@ QLineEdit* addField(QVBoxLayout* column, const QString& caption, const QString& 
 
 } // namespace
 
-WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                   const AddonCard::Outside& addon, QWidget* parent)
+WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
+                   const QUrl& addonGuide, const AddonCard::Outside& addon, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("whatStep"));
@@ -53,7 +54,7 @@ WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, Extensio
     _buildChips(column);
     _buildFields(column, settings);
     _buildPrivacyNote(column, clock);
-    _buildExtras(column, settings, link, addonGuide, addon);
+    _buildExtras(column, settings, link, quiet, addonGuide, addon);
 }
 
 void WhatStep::_buildDuration(QVBoxLayout* column, int minutes, const Clock& clock)
@@ -124,8 +125,8 @@ void WhatStep::_buildPrivacyNote(QVBoxLayout* column, const Clock& clock)
     column->addWidget(privacy);
 }
 
-void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                            const AddonCard::Outside& addon)
+void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
+                            const QUrl& addonGuide, const AddonCard::Outside& addon)
 {
     _extrasButton = new QPushButton(QStringLiteral("Webcam and browser add-on"), this);
     _extrasButton->setObjectName(QStringLiteral("extrasButton"));
@@ -141,6 +142,7 @@ void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLi
     extras->setContentsMargins(0, 0, 0, 0);
     extras->setSpacing(12);
     extras->addWidget(new CameraCard(settings, _extras));
+    extras->addWidget(new QuietCard(settings, quiet, _extras));
     extras->addWidget(new AddonCard(link, settings.pairingCode(), addonGuide, addon, _extras));
     column->addWidget(_extras);
 }

@@ -8,6 +8,7 @@
 class Clock;
 class DurationDial;
 class ExtensionLink;
+class NotificationQuiet;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,8 +23,8 @@ class WhatStep : public QWidget {
 public:
     static constexpr int finishLineLimit = 120;
 
-    WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-             const AddonCard::Outside& addon, QWidget* parent);
+    WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
+             const QUrl& addonGuide, const AddonCard::Outside& addon, QWidget* parent);
 
     QString what() const;
     QString finishLine() const;
@@ -47,8 +48,8 @@ private:
     void _buildChips(QVBoxLayout* column);
     void _buildFields(QVBoxLayout* column, Settings& settings);
     void _buildPrivacyNote(QVBoxLayout* column, const Clock& clock);
-    void _buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                      const AddonCard::Outside& addon);
+    void _buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
+                      const QUrl& addonGuide, const AddonCard::Outside& addon);
     void _toggleExtras();
 
     QLabel* _minutesLabel = nullptr;

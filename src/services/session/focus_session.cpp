@@ -36,7 +36,7 @@ QString toJsonText(const nlohmann::ordered_json& json)
 
 FocusSession::FocusSession(Collaborators c, QObject* parent)
     : QObject(parent), _store(c.store), _settings(c.settings), _clock(c.clock), _guard(c.guard), _camera(c.camera),
-      _phone(c.phone), _companion(c.companion), _notify(std::move(c.notify)),
+      _phone(c.phone), _companion(c.companion), _quiet(c.quiet), _notify(std::move(c.notify)),
       _absence(c.settings, c.camera), _clocks(c.clock),
       _writes(c.retryEvery, [this] { retrySaving(); },
               // Later, from the event loop: this may be the middle of a lock-in or a stop.
@@ -140,6 +140,8 @@ void FocusSession::lockIn()
     saveWorkspace();
     if (_companion)
         _companion->enter();
+    if (_quiet)
+        _quiet->quiet();
     _startCamera();
     _startTicking();
     Q_EMIT changed();
@@ -199,6 +201,8 @@ void FocusSession::pause(const QString& reason)
     _saveTimer();
     _publish(left());
     _pauseTicks = 0;
+    if (_quiet)
+        _quiet->letThrough();
     Q_EMIT changed();
 }
 
@@ -223,6 +227,8 @@ void FocusSession::resumeTimer()
         return;
     _finishPause(_readClocks());
     _publish(left());
+    if (_quiet)
+        _quiet->quiet();
     if (_camera)
         _camera->replayPhone();
     Q_EMIT changed();
@@ -297,6 +303,9 @@ void FocusSession::stop(bool finished, const std::optional<QString>& excuse, std
         _guard->stop();
     if (_phone)
         _phone->close();
+    // Before the session's own notice, which a paused server would hold back.
+    if (_quiet)
+        _quiet->letThrough();
     if (finished && _notify)
         _notify(QString::number(_minutes) + QStringLiteral(" minutes on ") + _what + QStringLiteral("."));
     _phase = FocusPhase::done;
@@ -405,6 +414,8 @@ void FocusSession::resume(const SessionRow& row)
     _publish(left(), _settings.phoneKey());
     if (_companion)
         _companion->enter();
+    if (_quiet && !_pausedAt)
+        _quiet->quiet();
     _startCamera();
     _startTicking();
     Q_EMIT changed();

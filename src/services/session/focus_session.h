@@ -11,6 +11,7 @@
 #include "services/session/session_end_writer.h"
 #include "services/session/session_guard.h"
 #include "services/session/session_phone.h"
+#include "services/session/session_quiet.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -50,6 +51,8 @@ public:
         SessionPhone* phone = nullptr;
         SessionCompanion* companion = nullptr;
         Journal* journal = nullptr;
+        // Keeps other programs' notifications quiet while locked and not paused.
+        SessionQuiet* quiet = nullptr;
         // Shows a desktop notification; absent means none is shown.
         std::function<void(const QString&)> notify = {};
         // How often writes the store refused are tried again.
@@ -172,6 +175,7 @@ private:
     SessionCamera* _camera;
     SessionPhone* _phone;
     SessionCompanion* _companion;
+    SessionQuiet* _quiet;
     std::function<void(const QString&)> _notify;
 
     FocusPhase _phase = FocusPhase::setup;
