@@ -60,6 +60,7 @@ WindowTraits X11Observation::traits() const
     traits.claimsDesktopPart = identity->claimsDesktopPart;
     traits.reservesSpace = appearance.reservesSpace;
     traits.startedBeforeProgram = identity->startedBeforeProgram;
+    traits.presence = identity->presence;
     return traits;
 }
 
@@ -299,6 +300,7 @@ X11Identity X11WindowReader::_learn(const Requests& requests, bool exists)
         const bool local = !_hostName.isEmpty() && machine.text().compare(_hostName, Qt::CaseInsensitive) == 0;
         owner = local ? pid.first().value_or(0) : 0;
     }
+    identity.presence = owner != 0 ? owner : (requests.window & _clientBits);
     ProcessProgram program = processProgram(owner);
     identity.path = std::move(program.path);
     identity.process = std::move(program.process);

@@ -25,6 +25,8 @@ struct X11Identity {
     // Typed a dock or the desktop background.
     bool claimsDesktopPart = false;
     bool startedBeforeProgram = false;
+    // WindowTraits::presence: the owning process, else the X client.
+    quint64 presence = 0;
     QString path;
     QString process;
 };

@@ -346,7 +346,7 @@ TEST_F(WindowTrackerTest, AnUnmanagedWindowThatStaysUpIsListedInFrontAndMenusAnd
     ASSERT_TRUE(normal.ready());
     ASSERT_TRUE(waitUntil([&] { return isFront(normal.window()); }));
     Helper video({QStringLiteral("override"), uniqueTitle(QStringLiteral("Video")), QStringLiteral("400x300")});
-    Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("1280x800"),
+    Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("300x400"),
                  QStringLiteral("300")});
     Helper tooltip({QStringLiteral("override"), uniqueTitle(QStringLiteral("Tip")), QStringLiteral("200x30")});
     Helper dot({QStringLiteral("override"), uniqueTitle(QStringLiteral("Dot")), QStringLiteral("1x1")});
