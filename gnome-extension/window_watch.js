@@ -15,7 +15,7 @@ const WATCH_XML = `<node>
   </interface>
 </node>`;
 
-const SHOWN_TYPES = [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG, Meta.WindowType.MODAL_DIALOG];
+const DESKTOP_PART_TYPES = [Meta.WindowType.DOCK, Meta.WindowType.DESKTOP];
 
 class WindowWatch {
     constructor(version) {
@@ -61,24 +61,28 @@ class WindowWatch {
         return this._version;
     }
 
+    // Every window the shell has, with what the shell knows of it: which of
+    // them the program watches is the program's own rule, the same on every
+    // desktop.
     List() {
         this._listenerWaiting = true;
         const display = global.display;
         const workspace = global.workspace_manager.get_active_workspace();
         const focused = display.focus_window;
-        const shown = display.list_all_windows().filter(window =>
-            SHOWN_TYPES.includes(window.get_window_type()) && !window.is_override_redirect() &&
-            !window.is_skip_taskbar() && !(window.get_transient_for() && !window.get_title()) &&
-            window.located_on_workspace(workspace));
-        return JSON.stringify(display.sort_windows_by_stacking(shown).reverse().map(window => ({
-            id: window.get_stable_sequence(),
-            title: window.get_title() ?? '',
-            pid: window.get_pid(),
-            wmClass: window.get_wm_class() ?? '',
-            minimized: window.minimized,
-            focused: window === focused,
-            client: window.get_client_type() === Meta.WindowClientType.X11 ? 'x11' : 'wayland',
-        })));
+        return JSON.stringify(display.sort_windows_by_stacking(display.list_all_windows()).reverse().map(window => {
+            const frame = window.get_frame_rect();
+            return {
+                id: window.get_stable_sequence(),
+                title: window.get_title() ?? '',
+                pid: window.get_pid(),
+                minimized: window.minimized,
+                focused: window === focused,
+                width: frame.width,
+                height: frame.height,
+                desktopPart: DESKTOP_PART_TYPES.includes(window.get_window_type()),
+                elsewhere: !window.located_on_workspace(workspace),
+            };
+        }));
     }
 
     Minimize(id) {
@@ -106,6 +110,8 @@ class WindowWatch {
         this._followed.set(window, [
             window.connect('notify::title', () => this._changed()),
             window.connect('notify::minimized', () => this._changed()),
+            window.connect('size-changed', () => this._changed()),
+            window.connect('workspace-changed', () => this._changed()),
             window.connect('unmanaged', () => {
                 this._followed.get(window)?.forEach(id => window.disconnect(id));
                 this._followed.delete(window);

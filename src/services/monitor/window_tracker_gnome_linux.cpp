@@ -25,6 +25,7 @@ namespace {
 // How long an answer from the shell's own loop is waited for: the first list
 // (the program waits for it), and each later one before it is asked again.
 constexpr int answerMs = 2000;
+constexpr int unknownSize = 4096;
 
 // The shell is there but busy elsewhere (starting its X11 support, say): it
 // will answer, later. Gone is what the bus says when nobody holds the name.
@@ -151,6 +152,12 @@ void GnomeWindowTracker::_takeList(const QDBusMessage& reply)
         item.window.minimized = entry[QLatin1String("minimized")].toBool();
         item.pid = entry[QLatin1String("pid")].toInteger();
         item.active = entry[QLatin1String("focused")].toBool() && !item.window.minimized;
+        // A watch older than the program's reports no size: every window
+        // it lists is taken as one to look at.
+        item.width = entry[QLatin1String("width")].toInt(unknownSize);
+        item.height = entry[QLatin1String("height")].toInt(unknownSize);
+        item.claimsDesktopPart = entry[QLatin1String("desktopPart")].toBool();
+        item.elsewhere = entry[QLatin1String("elsewhere")].toBool();
     }
     _reported.take(std::move(reported));
 }

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "services/monitor/window_tracker_backends.h"
+#include "services/monitor/window_tracker_desktop_session_linux.h"
 #include "services/monitor/window_tracker_process_linux.h"
 #include "services/monitor/window_tracker_session_linux.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr uint32_t titleLength = 1024;
 constexpr uint32_t typeLength = 32;
 constexpr uint32_t machineLength = 64;
-// _NET_WM_STRUT_PARTIAL has twelve cardinals; its first four are the plain strut.
-constexpr uint32_t strutLength = 12;
 
 QByteArray localHostName()
 {
@@ -42,13 +41,6 @@ bool serverKnowsClientPids(xcb_connection_t* connection)
     return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
 }
 
-// Either form keeps an edge when any of its four edge widths is set.
-bool reservesEdge(const XcbProperty& strut)
-{
-    return std::ranges::any_of(strut.items().first(std::min<std::size_t>(strut.items().size(), 4)),
-                               [](uint32_t width) { return width != 0; });
-}
-
 } // namespace
 
 WindowTraits X11Observation::traits() const
@@ -58,7 +50,6 @@ WindowTraits X11Observation::traits() const
     traits.width = static_cast<int>(appearance.width);
     traits.height = static_cast<int>(appearance.height);
     traits.claimsDesktopPart = identity->claimsDesktopPart;
-    traits.reservesSpace = appearance.reservesSpace;
     traits.startedBeforeProgram = identity->startedBeforeProgram;
     traits.presence = identity->presence;
     return traits;
@@ -66,12 +57,13 @@ WindowTraits X11Observation::traits() const
 
 WindowInfo X11Observation::describe(xcb_window_t window) const
 {
-    return {window, appearance.title, identity->process, identity->path, appearance.minimized};
+    return {window, appearance.title, identity->process, identity->path, appearance.minimized, identity->script};
 }
 
 X11WindowReader::X11WindowReader(uint32_t programProcess)
-    : _hostName(localHostName()), _programStart(processStartTime(programProcess))
+    : _hostName(localHostName())
 {
+    noteProgramStart(programProcess);
     int screenNumber = 0;
     _connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(_connection) != 0) {
@@ -219,12 +211,6 @@ X11WindowReader::Requests X11WindowReader::ask(xcb_window_t window)
         requests.pid = _get(window, _atoms.pid, XCB_ATOM_CARDINAL, 1);
         requests.machine = _get(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, machineLength);
     }
-    // A panel may set its struts after it is shown, so they are read every pass.
-    requests.askedStruts = requests.learning || known->second.claimsDesktopPart;
-    if (requests.askedStruts) {
-        requests.strut = _get(window, _atoms.strut, XCB_ATOM_CARDINAL, strutLength);
-        requests.strutPartial = _get(window, _atoms.strutPartial, XCB_ATOM_CARDINAL, strutLength);
-    }
     return requests;
 }
 
@@ -269,11 +255,6 @@ std::optional<X11Appearance> X11WindowReader::_readAppearance(const Requests& re
         appearance.width = geometry->width;
         appearance.height = geometry->height;
     }
-    if (requests.askedStruts) {
-        const XcbProperty strut(_connection, requests.strut);
-        const XcbProperty strutPartial(_connection, requests.strutPartial);
-        appearance.reservesSpace = reservesEdge(strut) || reservesEdge(strutPartial);
-    }
     if (!geometry)
         return std::nullopt;
     return appearance;
@@ -304,10 +285,8 @@ X11Identity X11WindowReader::_learn(const Requests& requests, bool exists)
     ProcessProgram program = processProgram(owner);
     identity.path = std::move(program.path);
     identity.process = std::move(program.process);
-    if (identity.claimsDesktopPart) {
-        const std::optional<unsigned long long> started = processStartTime(owner);
-        identity.startedBeforeProgram = started && _programStart && *started < *_programStart;
-    }
+    identity.script = std::move(program.script);
+    identity.startedBeforeProgram = identity.claimsDesktopPart && isOfDesktopSession(owner, identity.path);
     return identity;
 }
 

@@ -29,6 +29,7 @@ struct X11Identity {
     quint64 presence = 0;
     QString path;
     QString process;
+    QString script;
 };
 
 // What a window shows at this moment.
@@ -37,7 +38,6 @@ struct X11Appearance {
     // Not viewable: unmapped, or inside an unmapped frame.
     bool minimized = false;
     std::optional<uint32_t> desktop;
-    bool reservesSpace = false;
     uint32_t width = 0;
     uint32_t height = 0;
 };
@@ -73,10 +73,6 @@ class X11WindowReader {
         xcb_get_property_cookie_t type{};
         xcb_get_property_cookie_t pid{};
         xcb_get_property_cookie_t machine{};
-        // Sent only for a window that is or may be typed a part of the desktop.
-        bool askedStruts = false;
-        xcb_get_property_cookie_t strut{};
-        xcb_get_property_cookie_t strutPartial{};
     };
 
     // The root's children with the window manager's owner, and every
@@ -87,8 +83,8 @@ class X11WindowReader {
         std::optional<xcb_res_query_client_ids_cookie_t> clientPids;
     };
 
-    // Panels and backgrounds whose process started before programProcess
-    // belong to the desktop session.
+    // programProcess's start is the program's, for telling the desktop
+    // session's panels from windows that only say they are one.
     explicit X11WindowReader(uint32_t programProcess);
     ~X11WindowReader();
     X11WindowReader(const X11WindowReader&) = delete;
@@ -138,9 +134,6 @@ class X11WindowReader {
     // Held by the window manager of this screen (ICCCM): its owner names the
     // manager's client, whose own windows (frames, menus) are no programs.
     xcb_atom_t _managerSelection = XCB_ATOM_NONE;
-    // When this program started, for telling the desktop session's panels
-    // from windows that only say they are one.
-    std::optional<unsigned long long> _programStart;
     std::unordered_map<uint32_t, uint32_t> _clientPids;
     std::unordered_map<xcb_window_t, X11Identity> _identities;
 };

@@ -3,6 +3,7 @@
 #include "services/monitor/window_tracker_backends.h"
 #include "services/monitor/window_tracker_desktop_session_linux.h"
 
+#include <algorithm>
 #include <utility>
 
 QList<WindowInfo> ReportedWindows::windows(WindowRule::Time now)
@@ -20,6 +21,12 @@ std::optional<WindowInfo> ReportedWindows::active() const
     if (!_active || _active->elsewhere || belongsToDesktop(_active->traits))
         return std::nullopt;
     return _active->window;
+}
+
+const WindowInfo* ReportedWindows::find(WindowHandle handle) const
+{
+    const auto known = std::ranges::find(_reported, handle, [](const Reported& reported) { return reported.window.handle; });
+    return known == _reported.end() ? nullptr : &known->window;
 }
 
 ReportedWindows::Program ReportedWindows::_programOf(const Entry& entry) const

@@ -47,6 +47,9 @@ class ReportedWindows {
     // The window in front, judged at once however small or new unless it
     // belongs to the desktop.
     std::optional<WindowInfo> active() const;
+    // The window of that handle as last reported, listed or not; none when
+    // it was not reported.
+    const WindowInfo* find(WindowHandle handle) const;
 
     // Takes the desktop's new list, front to back. A window listed before
     // with the same process keeps the program found then.

@@ -4,7 +4,7 @@
 
 bool belongsToDesktop(const WindowTraits& traits)
 {
-    return traits.system || (traits.claimsDesktopPart && (traits.reservesSpace || traits.startedBeforeProgram));
+    return traits.system || (traits.claimsDesktopPart && traits.startedBeforeProgram);
 }
 
 WindowRule::Answer WindowRule::_judge(const WindowTraits& traits)

@@ -24,10 +24,9 @@ struct WindowTraits {
     bool system = false;
     // Says it is a part of the desktop: a panel, a dock or the background.
     bool claimsDesktopPart = false;
-    // Keeps an edge of the screen for itself (X11 struts).
-    bool reservesSpace = false;
-    // Its process was already running when this program started, as the
-    // desktop session's panels and background are.
+    // Its process came with the desktop session, as the session's panels
+    // and background do (on Linux: window_tracker_desktop_session_linux.h;
+    // on Windows: running before this program started).
     bool startedBeforeProgram = false;
     // Whose windows these are (a process, or an X client): its windows share
     // one time on screen. 0 when nothing is known, and the window stands alone.
@@ -35,8 +34,9 @@ struct WindowTraits {
 };
 
 // The window manager's and the shell's windows, the background and the
-// panels. A window that merely says it is a panel is one only when it acts
-// as one (keeps an edge of the screen) or came with the desktop session.
+// panels. A window that says it is a panel is one only when it came with the
+// desktop session: an edge of the screen kept for itself is something any
+// program can ask for.
 bool belongsToDesktop(const WindowTraits& traits);
 
 class WindowRule {

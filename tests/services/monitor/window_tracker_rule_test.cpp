@@ -16,29 +16,27 @@ WindowTraits shownAt(int width, int height)
     return traits;
 }
 
-TEST(WindowRule, OnlyTheSystemAndPanelsThatActAsOneBelongToTheDesktop)
+// An edge of the screen kept for itself is something any program can ask
+// for: only the desktop session's docks and backgrounds are the desktop's.
+TEST(WindowRule, OnlyTheSystemAndTheDesktopSessionsPanelsBelongToTheDesktop)
 {
     struct Case {
         const char* name;
         bool system;
         bool claims;
-        bool reserves;
         bool before;
         bool desktop;
     } cases[] = {
-        {"the shell's own window", true, false, false, false, true},
-        {"a panel keeping an edge", false, true, true, false, true},
-        {"a panel of the session", false, true, false, true, true},
-        {"a window saying it is a dock", false, true, false, false, false},
-        {"a program of the session", false, false, false, true, false},
-        {"a plain window keeping an edge", false, false, true, false, false},
+        {"the shell's own window", true, false, false, true},
+        {"a panel of the session", false, true, true, true},
+        {"a window saying it is a dock", false, true, false, false},
+        {"a program of the session", false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowTraits traits = shownAt(800, 600);
         traits.system = c.system;
         traits.claimsDesktopPart = c.claims;
-        traits.reservesSpace = c.reserves;
         traits.startedBeforeProgram = c.before;
         EXPECT_EQ(belongsToDesktop(traits), c.desktop);
         WindowRule rule;
