@@ -10,8 +10,6 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include <unistd.h>
-
 namespace {
 
 // Panels of the desktops this program runs on; a copy of one elsewhere is
@@ -68,27 +66,16 @@ std::optional<unsigned long long> recordedStart(const QString& path, const QByte
     return ok && fields[0] == boot ? std::optional(start) : std::nullopt;
 }
 
-std::optional<unsigned long long>& firstStart()
-{
-    static std::optional<unsigned long long> start;
-    return start;
-}
-
-bool noted = false;
-
 } // namespace
 
-void noteProgramStart(qint64 programProcess)
+DesktopSession::DesktopSession(qint64 programProcess)
 {
-    if (noted)
-        return;
-    noted = true;
     const std::optional<unsigned long long> ours = processStartTime(programProcess);
     const QString path = recordPath();
     const QByteArray boot = bootId();
     const std::optional<unsigned long long> recorded = path.isEmpty() ? std::nullopt : recordedStart(path, boot);
     // Never later than this start: a record can only make the session older.
-    firstStart() = recorded && (!ours || *recorded < *ours) ? recorded : ours;
+    _firstStart = recorded && (!ours || *recorded < *ours) ? recorded : ours;
     if (recorded || !ours || path.isEmpty() || boot.isEmpty())
         return;
     QSaveFile file(path);
@@ -99,12 +86,10 @@ void noteProgramStart(qint64 programProcess)
     }
 }
 
-bool isOfDesktopSession(qint64 pid, const QString& programPath)
+bool DesktopSession::includes(qint64 pid, const QString& programPath) const
 {
-    noteProgramStart(getpid());
-    const QString name = QFileInfo(programPath).fileName();
-    if (knownPanels().contains(name) && installedBySystem(programPath))
+    if (knownPanels().contains(QFileInfo(programPath).fileName()) && installedBySystem(programPath))
         return true;
     const std::optional<unsigned long long> started = processStartTime(pid);
-    return started && firstStart() && *started < *firstStart();
+    return started && _firstStart && *started < *_firstStart;
 }

@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "services/monitor/window_tracker_backends.h"
-#include "services/monitor/window_tracker_desktop_session_linux.h"
 #include "services/monitor/window_tracker_process_linux.h"
 #include "services/monitor/window_tracker_session_linux.h"
 
@@ -61,9 +60,8 @@ WindowInfo X11Observation::describe(xcb_window_t window) const
 }
 
 X11WindowReader::X11WindowReader(uint32_t programProcess)
-    : _hostName(localHostName())
+    : _hostName(localHostName()), _session(programProcess)
 {
-    noteProgramStart(programProcess);
     int screenNumber = 0;
     _connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(_connection) != 0) {
@@ -286,7 +284,7 @@ X11Identity X11WindowReader::_learn(const Requests& requests, bool exists)
     identity.path = std::move(program.path);
     identity.process = std::move(program.process);
     identity.script = std::move(program.script);
-    identity.startedBeforeProgram = identity.claimsDesktopPart && isOfDesktopSession(owner, identity.path);
+    identity.startedBeforeProgram = identity.claimsDesktopPart && _session.includes(owner, identity.path);
     return identity;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_desktop_session_linux.h"
 #include "services/monitor/window_tracker_rule.h"
 #include "services/monitor/window_tracker_xcb_x11.h"
 
@@ -134,6 +135,7 @@ class X11WindowReader {
     // Held by the window manager of this screen (ICCCM): its owner names the
     // manager's client, whose own windows (frames, menus) are no programs.
     xcb_atom_t _managerSelection = XCB_ATOM_NONE;
+    DesktopSession _session;
     std::unordered_map<uint32_t, uint32_t> _clientPids;
     std::unordered_map<xcb_window_t, X11Identity> _identities;
 };

@@ -1,10 +1,13 @@
 #include "services/monitor/window_tracker_reported_linux.h"
 
 #include "services/monitor/window_tracker_backends.h"
-#include "services/monitor/window_tracker_desktop_session_linux.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
+
+ReportedWindows::ReportedWindows() : _session(getpid()) {}
 
 QList<WindowInfo> ReportedWindows::windows(WindowRule::Time now)
 {
@@ -35,7 +38,7 @@ ReportedWindows::Program ReportedWindows::_programOf(const Entry& entry) const
     if (known != _programs.end() && known->second.pid == entry.pid)
         return known->second;
     Program program{entry.pid, processProgram(entry.pid), false};
-    program.ofDesktopSession = entry.claimsDesktopPart && isOfDesktopSession(entry.pid, program.program.path);
+    program.ofDesktopSession = entry.claimsDesktopPart && _session.includes(entry.pid, program.program.path);
     return program;
 }
 

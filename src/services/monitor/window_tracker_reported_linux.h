@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_desktop_session_linux.h"
 #include "services/monitor/window_tracker_process_linux.h"
 #include "services/monitor/window_tracker_rule.h"
 
@@ -42,6 +43,9 @@ class ReportedWindows {
         bool elsewhere = false;
     };
 
+    // The desktop session is told from this program's own run.
+    ReportedWindows();
+
     // One full pass over what was reported last, front to back.
     QList<WindowInfo> windows(WindowRule::Time now = WindowRule::Time::clock::now());
     // The window in front, judged at once however small or new unless it
@@ -75,5 +79,6 @@ class ReportedWindows {
     std::optional<Reported> _active;
     std::unordered_map<WindowHandle, Program> _programs;
     WindowRule _rule;
+    DesktopSession _session;
     bool _lossLogged = false;
 };

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ std::optional<WindowInfo> findTitled(const QList<WindowInfo>& windows, const QSt
             return window;
     return std::nullopt;
 }
+
+// A login of its own: where the program's first start in it is kept.
+class FreshLogin {
+  public:
+    FreshLogin() : _before(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", _folder.path().toLocal8Bit()); }
+    ~FreshLogin() { qputenv("XDG_RUNTIME_DIR", _before); }
+    FreshLogin(const FreshLogin&) = delete;
+    FreshLogin& operator=(const FreshLogin&) = delete;
+
+  private:
+    QTemporaryDir _folder;
+    QByteArray _before;
+};
 
 class WindowTrackerTest : public ::testing::Test {
   protected:
@@ -130,9 +144,12 @@ TEST_F(WindowTrackerTest, FrontWindowIsReportedAndListedFirst)
 }
 
 // The desktop session's background and panels were there before the
-// program; a panel that keeps an edge of the screen is one whenever it came.
+// program first started in this login, or are the desktop's known panels; a
+// window that says it is a panel and keeps an edge of the screen for itself
+// is any program's.
 TEST_F(WindowTrackerTest, TheDesktopsOwnWindowsAreNeitherInFrontNorListed)
 {
+    const FreshLogin login;
     Helper background({QStringLiteral("desktop"), uniqueTitle(QStringLiteral("Desktop"))});
     Helper dock({QStringLiteral("dock"), uniqueTitle(QStringLiteral("Dock"))});
     ASSERT_TRUE(background.ready());
@@ -141,6 +158,8 @@ TEST_F(WindowTrackerTest, TheDesktopsOwnWindowsAreNeitherInFrontNorListed)
     Helper program({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Program"))});
     ASSERT_TRUE(program.ready());
     const std::unique_ptr<WindowTracker> tracker = createWindowTracker(program.process().processId());
+    Helper selfMade({QStringLiteral("panel"), uniqueTitle(QStringLiteral("Panel"))});
+    ASSERT_TRUE(selfMade.ready());
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) << "needs trayer";
     QProcess panel;
     panel.start(QStringLiteral("trayer"),
@@ -165,13 +184,36 @@ TEST_F(WindowTrackerTest, TheDesktopsOwnWindowsAreNeitherInFrontNorListed)
     ASSERT_TRUE(_x.waitFor([&] { return _x.items(_x.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{desktop}; }));
     EXPECT_EQ(tracker->getActiveWindow(), std::nullopt);
 
-    ASSERT_TRUE(waitUntil([&] { return find(tracker->allWindows(), program.window()).has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<WindowInfo> windows = tracker->allWindows();
+            return find(windows, program.window()) && find(windows, selfMade.window());
+        },
+        10000))
+        << "a panel of the program's own making is listed once it settles";
     const QList<WindowInfo> windows = tracker->allWindows();
     EXPECT_FALSE(find(windows, background.window()));
     EXPECT_FALSE(find(windows, dock.window()));
     EXPECT_FALSE(find(windows, panelWindow));
     panel.kill();
     panel.waitForFinished(3000);
+}
+
+// The program's first start in the login is what counts: a dock opened
+// while it ran is no part of the desktop after it starts again.
+TEST_F(WindowTrackerTest, ADockOpenedBeforeTheProgramRestartedIsStillJudged)
+{
+    const FreshLogin login;
+    Helper first({QStringLiteral("normal"), uniqueTitle(QStringLiteral("First run"))});
+    ASSERT_TRUE(first.ready());
+    createWindowTracker(first.process().processId());
+    Helper dock({QStringLiteral("dock"), uniqueTitle(QStringLiteral("Dock"))});
+    ASSERT_TRUE(dock.ready());
+    Helper restarted({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Second run"))});
+    ASSERT_TRUE(restarted.ready());
+    const std::unique_ptr<WindowTracker> tracker = createWindowTracker(restarted.process().processId());
+
+    EXPECT_TRUE(waitUntil([&] { return find(tracker->allWindows(), dock.window()).has_value(); }, 10000));
 }
 
 // When the front window closes and nothing takes its place, the window
@@ -411,23 +453,28 @@ TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
 // was learnt about a window must not outlive it, even between two calls.
 TEST_F(WindowTrackerTest, WindowIdHandedToAnotherClientIsLearntAfresh)
 {
+    const FreshLogin login;
     WindowHandle reused = 0;
+    std::unique_ptr<WindowTracker> tracker;
+    std::unique_ptr<Helper> later;
     {
-        Helper before({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Before"))});
+        // A dock of the desktop session: not listed.
+        Helper before({QStringLiteral("dock"), uniqueTitle(QStringLiteral("Before"))});
         ASSERT_TRUE(before.ready());
         reused = before.window();
-        ASSERT_TRUE(listedOnceSettled(reused)) << whatWasSeen(reused);
+        later = std::make_unique<Helper>(QStringList{QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
+        ASSERT_TRUE(later->ready());
+        tracker = createWindowTracker(later->process().processId());
+        ASSERT_TRUE(waitUntil([&] { return find(tracker->allWindows(), later->window()).has_value(); }, 10000));
+        ASSERT_FALSE(find(tracker->allWindows(), reused));
     }
     ASSERT_TRUE(_x.waitFor([&] { return !_x.managed(static_cast<xcb_window_t>(reused)); }));
-    Helper after({QStringLiteral("panel"), uniqueTitle(QStringLiteral("After"))});
+    Helper after({QStringLiteral("normal"), uniqueTitle(QStringLiteral("After"))});
     ASSERT_TRUE(after.ready());
     ASSERT_EQ(after.window(), reused) << "the server did not reuse the id; nothing to check";
-    // Up as long as the panel: once it is listed, the panel would be too.
-    Helper later({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
-    ASSERT_TRUE(later.ready());
 
-    ASSERT_TRUE(listedOnceSettled(later.window())) << whatWasSeen(later.window());
-    EXPECT_FALSE(listed(reused)) << "the new window is a panel keeping an edge of the screen";
+    EXPECT_TRUE(waitUntil([&] { return find(tracker->allWindows(), reused).has_value(); }, 10000))
+        << "the new window is a program's, started after this one";
 }
 
 // Without an X server (no display at all, or Wayland without XWayland) the

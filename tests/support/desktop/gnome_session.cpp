@@ -327,7 +327,9 @@ qint64 GnomeSession::openGtkWindow()
 
 qint64 GnomeSession::openXWindow(const QString& title)
 {
-    return _startClient(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("Something else")},
+    // Of a size a person could read, as the window the guard judges.
+    return _startClient(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                                                     QStringLiteral("320x200"), QStringLiteral("Something else")},
                         _xEnvironment());
 }
 
