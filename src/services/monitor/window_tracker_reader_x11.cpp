@@ -288,10 +288,16 @@ X11Identity X11WindowReader::_learn(const Requests& requests, bool exists)
     return identity;
 }
 
-QString X11WindowReader::knownProcess(xcb_window_t window) const
+const X11Identity* X11WindowReader::known(xcb_window_t window) const
 {
     const auto known = _identities.find(window);
-    return known == _identities.end() ? QString() : known->second.process;
+    return known == _identities.end() ? nullptr : &known->second;
+}
+
+void X11WindowReader::unmap(xcb_window_t window)
+{
+    xcb_unmap_window(_connection, window);
+    xcb_flush(_connection);
 }
 
 void X11WindowReader::sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data)

@@ -107,8 +107,10 @@ class X11WindowReader {
     Requests ask(xcb_window_t window);
     // Every reply of one window, in the order asked; none when it is gone.
     std::optional<X11Observation> read(const Requests& requests);
-    // The program file name of a window seen before; empty when unknown.
-    QString knownProcess(xcb_window_t window) const;
+    // What was learnt of a window seen before; none when it is not known.
+    const X11Identity* known(xcb_window_t window) const;
+    // Takes a window off the screen, whoever it belongs to.
+    void unmap(xcb_window_t window);
 
     // A client message to the window manager about a window.
     void sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data);

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,10 +54,10 @@ class X11WindowTracker final : public WindowTracker {
 
     X11WindowReader _reader;
     WindowRule _rule;
-    // The unmanaged windows shown in the last pass, and those among them
-    // that were already reported as impossible to minimise.
+    // The unmanaged windows shown in the last pass.
     std::vector<xcb_window_t> _shownUnmanaged;
-    std::vector<xcb_window_t> _reportedUnminimisable;
+    // The windows taken off the screen so far (said once each in the log).
+    std::unordered_set<xcb_window_t> _takenOff;
 };
 
 // A large unmanaged window lies over every managed one (the window manager
@@ -148,25 +149,31 @@ QList<WindowInfo> X11WindowTracker::allWindows()
     return windows;
 }
 
+// Only the window manager minimises, and it leaves some windows up: those it
+// does not manage, and docks (which no window manager iconifies). Those are
+// taken off the screen instead, as often as their program shows them again.
 void X11WindowTracker::minimize(WindowHandle handle)
 {
     if (!_reader.connected() || handle > UINT32_MAX)
         return;
     const auto window = static_cast<xcb_window_t>(handle);
-    // Only the window manager minimises, and it does not manage this one.
-    if (std::ranges::find(_shownUnmanaged, window) != _shownUnmanaged.end()) {
-        if (std::ranges::find(_reportedUnminimisable, window) == _reportedUnminimisable.end()) {
-            _reportedUnminimisable.push_back(window);
-            const QString process = _reader.knownProcess(window);
-            const QString program = process.isEmpty() ? QStringLiteral("an unknown program") : process;
-            logLine(QStringLiteral("[WindowTracker] cannot minimise window 0x%1 of %2: it bypasses the window "
-                                   "manager")
-                        .arg(window, 0, 16)
-                        .arg(program));
-        }
+    const X11Identity* identity = _reader.known(window);
+    const bool unmanaged = std::ranges::find(_shownUnmanaged, window) != _shownUnmanaged.end();
+    if (!unmanaged && !(identity != nullptr && identity->claimsDesktopPart)) {
+        _reader.sendToRoot(window, _reader.atoms().wmChangeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0});
+        _reader.finishCall();
         return;
     }
-    _reader.sendToRoot(window, _reader.atoms().wmChangeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0});
+    if (_takenOff.insert(window).second) {
+        const QString process = identity != nullptr ? identity->process : QString();
+        logLine(QStringLiteral("[WindowTracker] window 0x%1 of %2 %3, so it is taken off the screen instead of "
+                               "minimised")
+                    .arg(window, 0, 16)
+                    .arg(process.isEmpty() ? QStringLiteral("an unknown program") : process)
+                    .arg(unmanaged ? QStringLiteral("bypasses the window manager")
+                                   : QStringLiteral("is a dock, which the window manager keeps up")));
+    }
+    _reader.unmap(window);
     _reader.finishCall();
 }
 
@@ -196,8 +203,6 @@ bool X11WindowTracker::_counts(xcb_window_t window, const X11Observation& seen, 
 
 void X11WindowTracker::_noteShownUnmanaged(std::vector<xcb_window_t> shown)
 {
-    std::erase_if(_reportedUnminimisable,
-                  [&](xcb_window_t window) { return std::ranges::find(shown, window) == shown.end(); });
     _shownUnmanaged = std::move(shown);
 }
 

@@ -421,14 +421,37 @@ TEST_F(WindowTrackerTest, AnUnmanagedWindowThatStaysUpIsListedInFrontAndMenusAnd
     EXPECT_TRUE(isFront(video.window()));
 
     // Only the window manager minimises, and it does not manage this one:
-    // said once, and the window stays.
+    // it is taken off the screen instead, as often as it comes back, and the
+    // log says so once.
     LogCapture log;
-    _tracker->minimize(video.window());
-    _tracker->minimize(video.window());
+    const auto shown = static_cast<xcb_window_t>(video.window());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        _tracker->minimize(video.window());
+        EXPECT_TRUE(_x.waitFor([&] { return !_x.viewable(shown); }));
+        _x.map(shown);
+        ASSERT_TRUE(_x.waitFor([&] { return _x.viewable(shown); }));
+        ASSERT_TRUE(waitUntil([&] { return find(_tracker->allWindows(), video.window()).has_value(); }));
+    }
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] cannot minimise window 0x")));
-    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("window_tracker_helper")));
-    EXPECT_TRUE(_x.viewable(static_cast<xcb_window_t>(video.window())));
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] window 0x")));
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("window_tracker_helper bypasses the window manager")));
+}
+
+// No window manager iconifies a dock: one that is no part of the desktop is
+// taken off the screen instead.
+TEST_F(WindowTrackerTest, ADockTheWindowManagerKeepsUpIsTakenOffTheScreen)
+{
+    Helper dock({QStringLiteral("panel"), uniqueTitle(QStringLiteral("Dock"))});
+    ASSERT_TRUE(dock.ready());
+    const auto window = static_cast<xcb_window_t>(dock.window());
+    ASSERT_TRUE(listedOnceSettled(window)) << whatWasSeen(window);
+    LogCapture log;
+    _tracker->minimize(window);
+    EXPECT_TRUE(_x.waitFor([&] { return !_x.viewable(window); }));
+    EXPECT_FALSE(listed(window));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("is a dock, which the window manager keeps up")));
 }
 
 TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
