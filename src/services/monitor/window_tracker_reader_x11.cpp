@@ -161,6 +161,38 @@ std::vector<xcb_window_t> X11WindowReader::readTree(const TreeRequests& requests
     return unmanaged;
 }
 
+// A program's own subwindows are looked into this deep for others' windows.
+std::vector<xcb_window_t> X11WindowReader::foreignChildren(std::span<const uint32_t> managed)
+{
+    constexpr int depth = 3;
+    std::vector<std::pair<xcb_window_t, uint32_t>> level;
+    for (const uint32_t window : managed)
+        level.emplace_back(window, window & _clientBits);
+    std::vector<xcb_window_t> foreign;
+    for (int i = 0; i < depth && !level.empty(); ++i) {
+        std::vector<std::pair<uint32_t, xcb_query_tree_cookie_t>> asked;
+        asked.reserve(level.size());
+        for (const auto& [window, client] : level)
+            asked.emplace_back(client, xcb_query_tree(_connection, window));
+        level.clear();
+        for (const auto& [client, cookie] : asked) {
+            const XcbReply<xcb_query_tree_reply_t> tree = xcbReply(xcb_query_tree_reply, _connection, cookie);
+            if (!tree)
+                continue;
+            const std::span<const xcb_window_t> children(xcb_query_tree_children(tree.get()),
+                                                         static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+            // Children come bottom up; the list runs front to back.
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                if ((*child & _clientBits) != client)
+                    foreign.push_back(*child);
+                else
+                    level.emplace_back(*child, client);
+            }
+        }
+    }
+    return foreign;
+}
+
 void X11WindowReader::_readClientPids(std::optional<xcb_res_query_client_ids_cookie_t> cookie)
 {
     if (!cookie)

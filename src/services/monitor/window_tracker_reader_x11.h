@@ -102,6 +102,10 @@ class X11WindowReader {
     // The viewable override-redirect children of the root, front to back,
     // leaving out the window manager's own.
     std::vector<xcb_window_t> readTree(const TreeRequests& requests);
+    // The shown windows of other X clients inside the managed windows:
+    // reparented into one, or made in one (or in one of its own subwindows).
+    // Each is a program's window as much as a top-level one.
+    std::vector<xcb_window_t> foreignChildren(std::span<const uint32_t> managed);
     // Forgets the windows on neither list.
     void keepOnly(std::span<const uint32_t> managed, std::span<const xcb_window_t> unmanaged);
     Requests ask(xcb_window_t window);

@@ -54,8 +54,11 @@ class X11WindowTracker final : public WindowTracker {
 
     X11WindowReader _reader;
     WindowRule _rule;
-    // The unmanaged windows shown in the last pass.
+    // The unmanaged windows, and those inside other clients' windows, shown
+    // in the last pass.
     std::vector<xcb_window_t> _shownUnmanaged;
+    // The windows found inside other clients' windows in the last pass.
+    std::vector<xcb_window_t> _inside;
     // The windows taken off the screen so far (said once each in the log).
     std::unordered_set<xcb_window_t> _takenOff;
 };
@@ -121,11 +124,16 @@ QList<WindowInfo> X11WindowTracker::allWindows()
 
     // The stacking list runs from the bottom up.
     const std::span<const uint32_t> bottomUp = stacking.items();
-    _reader.keepOnly(bottomUp, unmanaged);
+    // Windows of other clients inside managed ones lie over their host, and
+    // the window manager knows nothing of them either.
+    std::vector<xcb_window_t> unmanagedOrInside = unmanaged;
+    const std::vector<xcb_window_t> inside = _reader.foreignChildren(bottomUp);
+    unmanagedOrInside.insert(unmanagedOrInside.end(), inside.begin(), inside.end());
+    _reader.keepOnly(bottomUp, unmanagedOrInside);
 
     std::vector<X11WindowReader::Requests> pending;
-    pending.reserve(unmanaged.size() + bottomUp.size());
-    for (const xcb_window_t window : unmanaged)
+    pending.reserve(unmanagedOrInside.size() + bottomUp.size());
+    for (const xcb_window_t window : unmanagedOrInside)
         pending.push_back(_reader.ask(window));
     for (auto window = bottomUp.rbegin(); window != bottomUp.rend(); ++window)
         pending.push_back(_reader.ask(*window));
@@ -136,22 +144,20 @@ QList<WindowInfo> X11WindowTracker::allWindows()
         const std::optional<X11Observation> seen = _reader.read(pending[i]);
         // Only the window manager minimises: an unmanaged window no longer
         // shown has been taken down since the tree was read.
-        const bool unmanagedGone = i < unmanaged.size() && seen && seen->appearance.minimized;
+        const bool unmanagedGone = i < unmanagedOrInside.size() && seen && seen->appearance.minimized;
         if (!seen || unmanagedGone || !_counts(pending[i].window, *seen, currentDesktop.first(), now))
             continue;
         windows.append(seen->describe(pending[i].window));
-        if (i < unmanaged.size())
+        if (i < unmanagedOrInside.size())
             shown.push_back(pending[i].window);
     }
     _rule.endPass();
+    _inside = inside;
     _noteShownUnmanaged(std::move(shown));
     _reader.finishCall();
     return windows;
 }
 
-// Only the window manager minimises, and it leaves some windows up: those it
-// does not manage, and docks (which no window manager iconifies). Those are
-// taken off the screen instead, as often as their program shows them again.
 void X11WindowTracker::minimize(WindowHandle handle)
 {
     if (!_reader.connected() || handle > UINT32_MAX)
@@ -170,8 +176,10 @@ void X11WindowTracker::minimize(WindowHandle handle)
                                "minimised")
                     .arg(window, 0, 16)
                     .arg(process.isEmpty() ? QStringLiteral("an unknown program") : process)
-                    .arg(unmanaged ? QStringLiteral("bypasses the window manager")
-                                   : QStringLiteral("is a dock, which the window manager keeps up")));
+                    .arg(!unmanaged ? QStringLiteral("is a dock, which the window manager keeps up")
+                         : std::ranges::find(_inside, window) != _inside.end()
+                             ? QStringLiteral("lies inside another program's window")
+                             : QStringLiteral("bypasses the window manager")));
     }
     _reader.unmap(window);
     _reader.finishCall();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QStandardPaths>
 
@@ -452,6 +453,70 @@ TEST_F(WindowTrackerTest, ADockTheWindowManagerKeepsUpIsTakenOffTheScreen)
     EXPECT_FALSE(listed(window));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().contains(QStringLiteral("is a dock, which the window manager keeps up")));
+}
+
+// What a person can see is judged, whatever its shape and however it comes
+// and goes: a strip across the screen, a column as narrow as a phone, a
+// window shown and hidden over and over, windows made anew before the last
+// one goes. A window the size of a popup is not.
+TEST_F(WindowTrackerTest, StripsColumnsAndWindowsThatKeepComingBackAreListed)
+{
+    struct Case {
+        QString kind;
+        QString size;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("sized"), QStringLiteral("1924x134"), true},
+        {QStringLiteral("sized"), QStringLiteral("196x1018"), true},
+        {QStringLiteral("flicker"), QStringLiteral("400x300"), true},
+        {QStringLiteral("recreate"), QStringLiteral("400x300"), true},
+        {QStringLiteral("sized"), QStringLiteral("196x134"), false},
+    };
+    std::vector<std::unique_ptr<Helper>> helpers;
+    QStringList titles;
+    for (const Case& c : cases) {
+        titles.append(uniqueTitle(c.kind + c.size));
+        helpers.push_back(std::make_unique<Helper>(QStringList{c.kind, titles.back(), c.size}));
+        ASSERT_TRUE(helpers.back()->ready());
+    }
+    QSet<QString> seen;
+    const auto look = [&] {
+        for (const WindowInfo& window : _tracker->allWindows())
+            if (titles.contains(window.title))
+                seen.insert(window.title);
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            look();
+            return seen.size() == 4;
+        },
+        15000));
+    look();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(seen.contains(titles[i]), cases[i].listed) << cases[i].kind.toStdString() << " " << cases[i].size.toStdString();
+}
+
+// A window of another client inside a window (made there, or moved there
+// from the top level) is that client's own window: listed with its program,
+// and taken off the screen when it is put away.
+TEST_F(WindowTrackerTest, AnotherClientsWindowInsideAWindowIsJudgedAsItsOwn)
+{
+    Helper host({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Allowed"))});
+    ASSERT_TRUE(host.ready());
+    for (const QString kind : {QStringLiteral("inside"), QStringLiteral("reparented")}) {
+        SCOPED_TRACE(kind.toStdString());
+        Helper guest({kind, uniqueTitle(kind), QString::number(host.window())});
+        ASSERT_TRUE(guest.ready());
+        const auto window = static_cast<xcb_window_t>(guest.window());
+        const std::optional<WindowInfo> listed = settled(window);
+        ASSERT_TRUE(listed) << whatWasSeen(window);
+        EXPECT_EQ(listed->process, QStringLiteral("window_tracker_helper"));
+        EXPECT_FALSE(listed->minimized);
+        _tracker->minimize(window);
+        EXPECT_TRUE(_x.waitFor([&] { return !_x.viewable(window); }));
+        EXPECT_TRUE(_x.viewable(static_cast<xcb_window_t>(host.window()))) << "the window it was in stays";
+    }
 }
 
 TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
