@@ -85,9 +85,17 @@ class WindowWatch {
         }));
     }
 
+    // The shell offers no minimise button on dialogs, utility windows and
+    // the like (can_minimize), but minimises them all the same when asked.
+    // A window that bypasses the window manager cannot be minimised at all:
+    // it is taken off the screen instead.
     Minimize(id) {
         const window = this._find(id);
-        if (window?.can_minimize())
+        if (!window)
+            return;
+        if (window.is_override_redirect())
+            window.get_compositor_private()?.hide();
+        else
             window.minimize();
     }
 

@@ -233,10 +233,13 @@ int main(int argc, char** argv)
     }
 
     if (kind != "override") {
+        const bool listsClients = x.has(x.root(), "_NET_CLIENT_LIST");
         for (const Made& one : made)
             x.map(one.window);
         for (const Made& one : made) {
-            if (!x.waitFor([&] { return x.managed(one.window) && x.viewable(one.window); })) {
+            // A window manager that keeps no client list (that of some
+            // compositors' XWayland) shows the window when it takes it.
+            if (!x.waitFor([&] { return (x.managed(one.window) || !listsClients) && x.viewable(one.window); })) {
                 std::fprintf(stderr, "window_tracker_helper: the window manager did not take window %u\n",
                              one.window);
                 return 3;

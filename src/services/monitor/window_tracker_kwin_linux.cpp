@@ -107,6 +107,22 @@ send();
 
 // One request about one window; @ACTION@ is "minimize" or "restore".
 constexpr char requestScript[] = R"JS(
+// KWin 6 lists its desktops; KWin 5 counts them and numbers them from 1.
+function putOutOfSight(w) {
+    if (typeof workspace.desktops !== "number") {
+        var desktops = workspace.desktops;
+        var away = desktops[desktops.length - 1];
+        if (desktops.length < 2 || away === workspace.currentDesktop) {
+            workspace.createDesktop(desktops.length, "Put away");
+            away = workspace.desktops[workspace.desktops.length - 1];
+        }
+        w.desktops = [away];
+        return;
+    }
+    if (workspace.desktops < 2 || workspace.currentDesktop === workspace.desktops)
+        workspace.desktops = workspace.desktops + 1;
+    w.desktop = workspace.desktops;
+}
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; ++i) {
     var w = list[i];
@@ -114,7 +130,15 @@ for (var i = 0; i < list.length; ++i) {
         continue;
     if ("@ACTION@" === "minimize") {
         w.minimized = true;
+        // KWin keeps some kinds of window up (utility windows among them):
+        // such a one goes to a virtual desktop of its own, out of sight.
+        if (!w.minimized)
+            putOutOfSight(w);
     } else {
+        if (typeof workspace.desktops !== "number")
+            w.desktops = [workspace.currentDesktop];
+        else if (w.desktop !== -1)
+            w.desktop = workspace.currentDesktop;
         w.minimized = false;
         if (workspace.activeWindow !== undefined)
             workspace.activeWindow = w;

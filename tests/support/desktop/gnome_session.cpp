@@ -248,6 +248,13 @@ QDBusConnection GnomeSession::_bus() const
     return QDBusConnection::connectToBus(_sessionBus, _busName);
 }
 
+qint64 GnomeSession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
+{
+    QProcessEnvironment environment = onXWayland ? _xEnvironment() : _sessionEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), onXWayland ? QStringLiteral("xcb") : QStringLiteral("wayland"));
+    return _startClient(program, arguments, environment);
+}
+
 QProcessEnvironment GnomeSession::_sessionEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -182,6 +182,14 @@ QProcessEnvironment KWinSession::clientEnvironment() const
 
 void KWinSession::openWindow(const QString& title, bool onXWayland, int retitleMs)
 {
+    QStringList arguments{title};
+    if (retitleMs > 0)
+        arguments << QString::number(retitleMs);
+    openClient(QStringLiteral(TEST_WINDOW), arguments, onXWayland);
+}
+
+qint64 KWinSession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
+{
     auto client = std::make_unique<QProcess>();
     QProcessEnvironment environment = clientEnvironment();
     if (onXWayland)
@@ -189,11 +197,11 @@ void KWinSession::openWindow(const QString& title, bool onXWayland, int retitleM
     client->setProcessEnvironment(environment);
     client->setStandardOutputFile(QProcess::nullDevice());
     client->setStandardErrorFile(QProcess::nullDevice());
-    QStringList arguments{title};
-    if (retitleMs > 0)
-        arguments << QString::number(retitleMs);
-    client->start(QStringLiteral(TEST_WINDOW), arguments);
+    client->start(program, arguments);
+    client->waitForStarted(5000);
+    const qint64 pid = client->processId();
     _clients.push_back(std::move(client));
+    return pid;
 }
 
 QJsonObject KWinSession::desktop() const

@@ -174,6 +174,23 @@ void SwaySession::openTerminal(const QString& title)
     _clients.push_back(std::move(client));
 }
 
+qint64 SwaySession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
+{
+    auto client = std::make_unique<QProcess>();
+    QProcessEnvironment environment = clientEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), onXWayland ? QStringLiteral("xcb") : QStringLiteral("wayland"));
+    if (!onXWayland)
+        environment.remove(QStringLiteral("DISPLAY"));
+    client->setProcessEnvironment(environment);
+    client->setStandardOutputFile(QProcess::nullDevice());
+    client->setStandardErrorFile(QProcess::nullDevice());
+    client->start(program, arguments);
+    client->waitForStarted(5000);
+    const qint64 pid = client->processId();
+    _clients.push_back(std::move(client));
+    return pid;
+}
+
 QJsonObject SwaySession::tree() const
 {
     QProcess message;
