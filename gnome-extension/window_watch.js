@@ -28,6 +28,7 @@ class WindowWatch {
         // listener at all nothing goes out on the bus.
         this._listenerWaiting = false;
         this._followed = new Map();
+        this._hidden = new Set();
         this._exported = Gio.DBusExportedObject.wrapJSObject(WATCH_XML, this);
         this._exported.export(Gio.DBus.session, '/app/quorvel/WindowWatch');
         this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, 'app.quorvel.WindowWatch',
@@ -52,6 +53,9 @@ class WindowWatch {
         for (const [window, ids] of this._followed)
             ids.forEach(id => window.disconnect(id));
         this._followed = null;
+        for (const window of this._hidden)
+            window.get_compositor_private()?.show();
+        this._hidden = null;
         Gio.bus_unown_name(this._nameId);
         this._exported.unexport();
         this._exported = null;
@@ -75,7 +79,7 @@ class WindowWatch {
                 id: window.get_stable_sequence(),
                 title: window.get_title() ?? '',
                 pid: window.get_pid(),
-                minimized: window.minimized,
+                minimized: window.minimized || this._hidden.has(window),
                 focused: window === focused,
                 width: frame.width,
                 height: frame.height,
@@ -85,18 +89,21 @@ class WindowWatch {
         }));
     }
 
-    // The shell offers no minimise button on dialogs, utility windows and
-    // the like (can_minimize), but minimises them all the same when asked.
-    // A window that bypasses the window manager cannot be minimised at all:
-    // it is taken off the screen instead.
+    // A window the shell will not minimise (one that bypasses the window
+    // manager, and kinds the shell keeps up: dialogs, utility windows, ones
+    // off the taskbar) is taken off the screen instead, until it is
+    // activated again; it is reported as minimised meanwhile.
     Minimize(id) {
         const window = this._find(id);
         if (!window)
             return;
-        if (window.is_override_redirect())
-            window.get_compositor_private()?.hide();
-        else
+        if (!window.is_override_redirect())
             window.minimize();
+        if (!window.minimized) {
+            window.get_compositor_private()?.hide();
+            this._hidden.add(window);
+            this._changed();
+        }
     }
 
     Activate(id) {
@@ -104,6 +111,8 @@ class WindowWatch {
         if (!window)
             return;
         // As the shell's own window list does it: out of the overview too.
+        if (this._hidden.delete(window))
+            window.get_compositor_private()?.show();
         window.unminimize();
         Main.activateWindow(window);
     }
@@ -123,6 +132,7 @@ class WindowWatch {
             window.connect('unmanaged', () => {
                 this._followed.get(window)?.forEach(id => window.disconnect(id));
                 this._followed.delete(window);
+                this._hidden.delete(window);
                 this._changed();
             }),
         ]);

@@ -34,6 +34,15 @@ bool answersLate(const QDBusError& error)
     return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout;
 }
 
+// The bus the environment names now: the D-Bus library keeps the first
+// session bus address a process used, for every later connection.
+QDBusConnection connectToSessionBus(const QString& name)
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    return address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
+                             : QDBusConnection::connectToBus(address, name);
+}
+
 QString connectionName()
 {
     static int made = 0;
@@ -70,7 +79,7 @@ class GnomeWindowTracker final : public QObject, public WindowTracker {
 };
 
 GnomeWindowTracker::GnomeWindowTracker()
-    : _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName)),
+    : _bus(connectToSessionBus(_connectionName)),
       _owner(QString::fromLatin1(gnome_window_watch::service), _bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     // The shell restarting (a new login, an update) takes the extension with
@@ -174,7 +183,7 @@ bool gnomeWindowWatchAnswers()
     const QString name = connectionName();
     bool answers = false;
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusConnection bus = connectToSessionBus(name);
         answers = bus.isConnected() && bus.interface()->isServiceRegistered(QString::fromLatin1(gnome_window_watch::service));
     }
     QDBusConnection::disconnectFromBus(name);
