@@ -1,5 +1,7 @@
 #include "support/desktop/gnome_session.h"
 
+#include "support/desktop/session_client.h"
+
 #include "core/app_paths.h"
 #include "services/monitor/window_tracker_gnome.h"
 #include "support/event_loop.h"
@@ -275,15 +277,7 @@ QString GnomeSession::userExtensionsFolder() const
 qint64 GnomeSession::_startClient(const QString& program, const QStringList& arguments,
                                   const QProcessEnvironment& environment)
 {
-    auto client = std::make_unique<QProcess>();
-    client->setProcessEnvironment(environment);
-    client->setStandardOutputFile(QProcess::nullDevice());
-    client->setStandardErrorFile(QProcess::nullDevice());
-    client->start(program, arguments);
-    client->waitForStarted(5000);
-    const qint64 pid = client->processId();
-    _clients.push_back(std::move(client));
-    return pid;
+    return startSessionClient(_clients, program, arguments, environment);
 }
 
 void GnomeSession::closeWindows()

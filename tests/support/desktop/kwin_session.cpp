@@ -1,5 +1,7 @@
 #include "support/desktop/kwin_session.h"
 
+#include "support/desktop/session_client.h"
+
 #include "support/event_loop.h"
 
 #include <QDBusConnectionInterface>
@@ -190,18 +192,10 @@ void KWinSession::openWindow(const QString& title, bool onXWayland, int retitleM
 
 qint64 KWinSession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
 {
-    auto client = std::make_unique<QProcess>();
     QProcessEnvironment environment = clientEnvironment();
     if (onXWayland)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    client->setProcessEnvironment(environment);
-    client->setStandardOutputFile(QProcess::nullDevice());
-    client->setStandardErrorFile(QProcess::nullDevice());
-    client->start(program, arguments);
-    client->waitForStarted(5000);
-    const qint64 pid = client->processId();
-    _clients.push_back(std::move(client));
-    return pid;
+    return startSessionClient(_clients, program, arguments, environment);
 }
 
 QJsonObject KWinSession::desktop() const

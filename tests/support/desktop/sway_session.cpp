@@ -1,5 +1,7 @@
 #include "support/desktop/sway_session.h"
 
+#include "support/desktop/session_client.h"
+
 #include "support/event_loop.h"
 
 #include <QDir>
@@ -176,19 +178,11 @@ void SwaySession::openTerminal(const QString& title)
 
 qint64 SwaySession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
 {
-    auto client = std::make_unique<QProcess>();
     QProcessEnvironment environment = clientEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), onXWayland ? QStringLiteral("xcb") : QStringLiteral("wayland"));
     if (!onXWayland)
         environment.remove(QStringLiteral("DISPLAY"));
-    client->setProcessEnvironment(environment);
-    client->setStandardOutputFile(QProcess::nullDevice());
-    client->setStandardErrorFile(QProcess::nullDevice());
-    client->start(program, arguments);
-    client->waitForStarted(5000);
-    const qint64 pid = client->processId();
-    _clients.push_back(std::move(client));
-    return pid;
+    return startSessionClient(_clients, program, arguments, environment);
 }
 
 QJsonObject SwaySession::tree() const
