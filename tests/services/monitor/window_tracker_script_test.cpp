@@ -3,6 +3,7 @@
 #include "services/monitor/window_tracker_script.h"
 #include "services/monitor/window_tracker_process_linux.h"
 
+#include "support/event_loop.h"
 #include "support/qt_print.h"
 
 #include <QDir>
@@ -60,8 +61,10 @@ TEST(InterpretedScript, ARunningInterpreterIsKnownByItsScriptsFullPath)
     running.setWorkingDirectory(folder.path());
     running.start(python, {QStringLiteral("wait.py")});
     ASSERT_TRUE(running.waitForStarted());
-
-    const ProcessProgram program = processProgram(running.processId());
+    // A process just started may not show its command line yet; a window
+    // comes long after.
+    ProcessProgram program;
+    waitUntil([&] { return !(program = processProgram(running.processId())).script.isEmpty(); });
     EXPECT_EQ(program.script, QDir(folder.path()).canonicalPath() + QStringLiteral("/wait.py"));
     running.closeWriteChannel();
     running.waitForFinished();
