@@ -15,7 +15,7 @@ const WATCH_XML = `<node>
   </interface>
 </node>`;
 
-const SHOWN_TYPES = [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG, Meta.WindowType.MODAL_DIALOG];
+const DESKTOP_PART_TYPES = [Meta.WindowType.DOCK, Meta.WindowType.DESKTOP];
 
 class WindowWatch {
     constructor(version) {
@@ -28,6 +28,7 @@ class WindowWatch {
         // listener at all nothing goes out on the bus.
         this._listenerWaiting = false;
         this._followed = new Map();
+        this._hidden = new Set();
         this._exported = Gio.DBusExportedObject.wrapJSObject(WATCH_XML, this);
         this._exported.export(Gio.DBus.session, '/app/quorvel/WindowWatch');
         this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, 'app.quorvel.WindowWatch',
@@ -52,6 +53,9 @@ class WindowWatch {
         for (const [window, ids] of this._followed)
             ids.forEach(id => window.disconnect(id));
         this._followed = null;
+        for (const window of this._hidden)
+            window.get_compositor_private()?.show();
+        this._hidden = null;
         Gio.bus_unown_name(this._nameId);
         this._exported.unexport();
         this._exported = null;
@@ -61,30 +65,45 @@ class WindowWatch {
         return this._version;
     }
 
+    // Every window the shell has, with what the shell knows of it: which of
+    // them the program watches is the program's own rule, the same on every
+    // desktop.
     List() {
         this._listenerWaiting = true;
         const display = global.display;
         const workspace = global.workspace_manager.get_active_workspace();
         const focused = display.focus_window;
-        const shown = display.list_all_windows().filter(window =>
-            SHOWN_TYPES.includes(window.get_window_type()) && !window.is_override_redirect() &&
-            !window.is_skip_taskbar() && !(window.get_transient_for() && !window.get_title()) &&
-            window.located_on_workspace(workspace));
-        return JSON.stringify(display.sort_windows_by_stacking(shown).reverse().map(window => ({
-            id: window.get_stable_sequence(),
-            title: window.get_title() ?? '',
-            pid: window.get_pid(),
-            wmClass: window.get_wm_class() ?? '',
-            minimized: window.minimized,
-            focused: window === focused,
-            client: window.get_client_type() === Meta.WindowClientType.X11 ? 'x11' : 'wayland',
-        })));
+        return JSON.stringify(display.sort_windows_by_stacking(display.list_all_windows()).reverse().map(window => {
+            const frame = window.get_frame_rect();
+            return {
+                id: window.get_stable_sequence(),
+                title: window.get_title() ?? '',
+                pid: window.get_pid(),
+                minimized: window.minimized || this._hidden.has(window),
+                focused: window === focused,
+                width: frame.width,
+                height: frame.height,
+                desktopPart: DESKTOP_PART_TYPES.includes(window.get_window_type()),
+                elsewhere: !window.located_on_workspace(workspace),
+            };
+        }));
     }
 
+    // A window the shell will not minimise (one that bypasses the window
+    // manager, and kinds the shell keeps up: dialogs, utility windows, ones
+    // off the taskbar) is taken off the screen instead, until it is
+    // activated again; it is reported as minimised meanwhile.
     Minimize(id) {
         const window = this._find(id);
-        if (window?.can_minimize())
+        if (!window)
+            return;
+        if (!window.is_override_redirect())
             window.minimize();
+        if (!window.minimized) {
+            window.get_compositor_private()?.hide();
+            this._hidden.add(window);
+            this._changed();
+        }
     }
 
     Activate(id) {
@@ -92,6 +111,8 @@ class WindowWatch {
         if (!window)
             return;
         // As the shell's own window list does it: out of the overview too.
+        if (this._hidden.delete(window))
+            window.get_compositor_private()?.show();
         window.unminimize();
         Main.activateWindow(window);
     }
@@ -106,9 +127,12 @@ class WindowWatch {
         this._followed.set(window, [
             window.connect('notify::title', () => this._changed()),
             window.connect('notify::minimized', () => this._changed()),
+            window.connect('size-changed', () => this._changed()),
+            window.connect('workspace-changed', () => this._changed()),
             window.connect('unmanaged', () => {
                 this._followed.get(window)?.forEach(id => window.disconnect(id));
                 this._followed.delete(window);
+                this._hidden.delete(window);
                 this._changed();
             }),
         ]);

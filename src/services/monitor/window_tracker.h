@@ -21,6 +21,10 @@ struct WindowInfo {
     // Full path of the owning program as the system reports it; empty when unknown.
     QString path;
     bool minimized = false;
+    // For an interpreter (python, java, node …): what it runs, as its
+    // command line names it (window_tracker_script.h); empty otherwise or when
+    // unknown.
+    QString script;
 
     // For logs only: names the title and the process.
     QString toString() const;

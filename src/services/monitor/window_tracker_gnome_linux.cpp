@@ -25,12 +25,22 @@ namespace {
 // How long an answer from the shell's own loop is waited for: the first list
 // (the program waits for it), and each later one before it is asked again.
 constexpr int answerMs = 2000;
+constexpr int unknownSize = 4096;
 
 // The shell is there but busy elsewhere (starting its X11 support, say): it
 // will answer, later. Gone is what the bus says when nobody holds the name.
 bool answersLate(const QDBusError& error)
 {
     return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout;
+}
+
+// The bus the environment names now: the D-Bus library keeps the first
+// session bus address a process used, for every later connection.
+QDBusConnection connectToSessionBus(const QString& name)
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    return address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
+                             : QDBusConnection::connectToBus(address, name);
 }
 
 QString connectionName()
@@ -69,7 +79,7 @@ class GnomeWindowTracker final : public QObject, public WindowTracker {
 };
 
 GnomeWindowTracker::GnomeWindowTracker()
-    : _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName)),
+    : _bus(connectToSessionBus(_connectionName)),
       _owner(QString::fromLatin1(gnome_window_watch::service), _bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     // The shell restarting (a new login, an update) takes the extension with
@@ -151,6 +161,12 @@ void GnomeWindowTracker::_takeList(const QDBusMessage& reply)
         item.window.minimized = entry[QLatin1String("minimized")].toBool();
         item.pid = entry[QLatin1String("pid")].toInteger();
         item.active = entry[QLatin1String("focused")].toBool() && !item.window.minimized;
+        // A watch older than the program's reports no size: every window
+        // it lists is taken as one to look at.
+        item.width = entry[QLatin1String("width")].toInt(unknownSize);
+        item.height = entry[QLatin1String("height")].toInt(unknownSize);
+        item.claimsDesktopPart = entry[QLatin1String("desktopPart")].toBool();
+        item.elsewhere = entry[QLatin1String("elsewhere")].toBool();
     }
     _reported.take(std::move(reported));
 }
@@ -167,7 +183,7 @@ bool gnomeWindowWatchAnswers()
     const QString name = connectionName();
     bool answers = false;
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusConnection bus = connectToSessionBus(name);
         answers = bus.isConnected() && bus.interface()->isServiceRegistered(QString::fromLatin1(gnome_window_watch::service));
     }
     QDBusConnection::disconnectFromBus(name);

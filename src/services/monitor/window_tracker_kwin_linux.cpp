@@ -51,16 +51,23 @@ constexpr char watchScript[] = R"JS(
 var listWindows = workspace.windowList ? function () { return workspace.windowList(); }
                                        : function () { return workspace.clientList(); };
 function activeWindow() { return workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient; }
-function shown(w) {
-    return (w.normalWindow || w.dialog) && !w.skipTaskbar && w.width >= 2 && w.height >= 2 &&
-           !(w.transient && w.caption === "");
+// Every window KWin has, with what KWin knows of it: which of them the guard
+// sees is the program's rule, the same on every desktop.
+function onCurrentDesktop(w) {
+    if (w.onAllDesktops)
+        return true;
+    if (w.desktops !== undefined)
+        return w.desktops.indexOf(workspace.currentDesktop) >= 0;
+    return w.desktop === workspace.currentDesktop;
 }
 function send() {
     var active = activeWindow();
-    var stacked = listWindows().filter(shown);
+    var stacked = listWindows().slice();
     stacked.sort(function (a, b) { return b.stackingOrder - a.stackingOrder; });
     var windows = stacked.map(function (w) {
-        return {id: String(w.internalId), title: w.caption, pid: w.pid, minimized: w.minimized};
+        return {id: String(w.internalId), title: w.caption, pid: w.pid, minimized: w.minimized,
+                width: w.width, height: w.height, desktopPart: !!(w.dock || w.desktopWindow),
+                elsewhere: !onCurrentDesktop(w)};
     });
     callDBus("@SERVICE@", "@PATH@", "@INTERFACE@", "windows",
              JSON.stringify({active: active ? String(active.internalId) : "", windows: windows}));
@@ -80,8 +87,11 @@ function changed() {
         send();
 }
 function watch(w) {
-    w.captionChanged.connect(changed);
-    w.minimizedChanged.connect(changed);
+    var signals = [w.captionChanged, w.minimizedChanged, w.frameGeometryChanged, w.geometryShapeChanged,
+                   w.desktopChanged, w.desktopsChanged];
+    for (var i = 0; i < signals.length; ++i)
+        if (signals[i])
+            signals[i].connect(changed);
 }
 var known = listWindows();
 for (var i = 0; i < known.length; ++i)
@@ -91,11 +101,28 @@ for (var i = 0; i < known.length; ++i)
 (workspace.windowActivated || workspace.clientActivated).connect(changed);
 if (workspace.stackingOrderChanged)
     workspace.stackingOrderChanged.connect(changed);
+workspace.currentDesktopChanged.connect(changed);
 send();
 )JS";
 
 // One request about one window; @ACTION@ is "minimize" or "restore".
 constexpr char requestScript[] = R"JS(
+// KWin 6 lists its desktops; KWin 5 counts them and numbers them from 1.
+function putOutOfSight(w) {
+    if (typeof workspace.desktops !== "number") {
+        var desktops = workspace.desktops;
+        var away = desktops[desktops.length - 1];
+        if (desktops.length < 2 || away === workspace.currentDesktop) {
+            workspace.createDesktop(desktops.length, "Put away");
+            away = workspace.desktops[workspace.desktops.length - 1];
+        }
+        w.desktops = [away];
+        return;
+    }
+    if (workspace.desktops < 2 || workspace.currentDesktop === workspace.desktops)
+        workspace.desktops = workspace.desktops + 1;
+    w.desktop = workspace.desktops;
+}
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; ++i) {
     var w = list[i];
@@ -103,7 +130,15 @@ for (var i = 0; i < list.length; ++i) {
         continue;
     if ("@ACTION@" === "minimize") {
         w.minimized = true;
+        // KWin keeps some kinds of window up (utility windows among them):
+        // such a one goes to a virtual desktop of its own, out of sight.
+        if (!w.minimized)
+            putOutOfSight(w);
     } else {
+        if (typeof workspace.desktops !== "number")
+            w.desktops = [workspace.currentDesktop];
+        else if (w.desktop !== -1)
+            w.desktop = workspace.currentDesktop;
         w.minimized = false;
         if (workspace.activeWindow !== undefined)
             workspace.activeWindow = w;
@@ -152,6 +187,8 @@ class KWinWindowTracker final : public QObject, public WindowTracker, protected 
     QDBusConnection _bus;
     // KWin's unique name on the bus.
     QString _kwinOwner;
+    // KWin's process: its own windows (on-screen displays, its dialogs) are the desktop's.
+    qint64 _kwinPid = 0;
     QTemporaryDir _scripts;
     QString _watchName;
     QDBusServiceWatcher _kwinWatcher;
@@ -189,6 +226,7 @@ KWinWindowTracker::KWinWindowTracker(const QString& busAddress) : _bus(connectTo
             [this] { _giveUp(QStringLiteral("KWin left the session bus")); });
 
     _kwinOwner = _bus.interface()->serviceOwner(kwinService).value();
+    _kwinPid = _bus.interface()->servicePid(_kwinOwner).value();
     _watchName = QStringLiteral("quorvel-window-watch-") + _bus.baseService();
     const QString path = _writeScript(QStringLiteral("watch.js"), QString::fromLatin1(watchScript));
     if (path.isEmpty() || !_startScript(path, _watchName)) {
@@ -333,6 +371,11 @@ void KWinWindowTracker::windows(const QString& json)
         item.window.minimized = entry[QLatin1String("minimized")].toBool();
         item.pid = entry[QLatin1String("pid")].toInteger();
         item.active = internalId == activeId;
+        item.width = entry[QLatin1String("width")].toInt();
+        item.height = entry[QLatin1String("height")].toInt();
+        item.claimsDesktopPart = entry[QLatin1String("desktopPart")].toBool();
+        item.elsewhere = entry[QLatin1String("elsewhere")].toBool();
+        item.system = item.pid != 0 && item.pid == _kwinPid;
     }
     _reported.take(std::move(reported));
 }

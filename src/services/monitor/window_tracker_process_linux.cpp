@@ -1,9 +1,11 @@
 #include "services/monitor/window_tracker_process_linux.h"
 
+#include "services/monitor/window_tracker_script.h"
 #include "services/monitor/window_tracker.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <unistd.h>
@@ -28,10 +30,36 @@ QString processProgramPath(qint64 pid)
     return path;
 }
 
+namespace {
+
+// The arguments after argv[0], as the process was started.
+QStringList processArguments(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> words = file.readAll().split('\0');
+    if (!words.isEmpty() && words.last().isEmpty())
+        words.removeLast();
+    QStringList arguments;
+    for (qsizetype i = 1; i < words.size(); ++i)
+        arguments.append(QFile::decodeName(words[i]));
+    return arguments;
+}
+
+QString processFolder(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+}
+
+} // namespace
+
 ProcessProgram processProgram(qint64 pid)
 {
-    ProcessProgram program{processProgramPath(pid), {}};
+    ProcessProgram program{processProgramPath(pid), {}, {}};
     program.process = programFileName(program.path, QLatin1Char('/'));
+    if (!program.process.isEmpty())
+        program.script = interpretedScript(program.process, processArguments(pid), processFolder(pid));
     return program;
 }
 

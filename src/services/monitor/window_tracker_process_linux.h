@@ -16,6 +16,8 @@ struct ProcessProgram {
     QString path;
     // The path's file name, lowercased (WindowInfo::process).
     QString process;
+    // What it runs when it is an interpreter (WindowInfo::script).
+    QString script;
 };
 ProcessProgram processProgram(qint64 pid);
 

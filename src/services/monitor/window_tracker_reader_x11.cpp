@@ -19,8 +19,6 @@ namespace {
 constexpr uint32_t titleLength = 1024;
 constexpr uint32_t typeLength = 32;
 constexpr uint32_t machineLength = 64;
-// _NET_WM_STRUT_PARTIAL has twelve cardinals; its first four are the plain strut.
-constexpr uint32_t strutLength = 12;
 
 QByteArray localHostName()
 {
@@ -42,13 +40,6 @@ bool serverKnowsClientPids(xcb_connection_t* connection)
     return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
 }
 
-// Either form keeps an edge when any of its four edge widths is set.
-bool reservesEdge(const XcbProperty& strut)
-{
-    return std::ranges::any_of(strut.items().first(std::min<std::size_t>(strut.items().size(), 4)),
-                               [](uint32_t width) { return width != 0; });
-}
-
 } // namespace
 
 WindowTraits X11Observation::traits() const
@@ -58,18 +49,18 @@ WindowTraits X11Observation::traits() const
     traits.width = static_cast<int>(appearance.width);
     traits.height = static_cast<int>(appearance.height);
     traits.claimsDesktopPart = identity->claimsDesktopPart;
-    traits.reservesSpace = appearance.reservesSpace;
     traits.startedBeforeProgram = identity->startedBeforeProgram;
+    traits.presence = identity->presence;
     return traits;
 }
 
 WindowInfo X11Observation::describe(xcb_window_t window) const
 {
-    return {window, appearance.title, identity->process, identity->path, appearance.minimized};
+    return {window, appearance.title, identity->process, identity->path, appearance.minimized, identity->script};
 }
 
 X11WindowReader::X11WindowReader(uint32_t programProcess)
-    : _hostName(localHostName()), _programStart(processStartTime(programProcess))
+    : _hostName(localHostName()), _session(programProcess)
 {
     int screenNumber = 0;
     _connection = xcb_connect(nullptr, &screenNumber);
@@ -170,6 +161,38 @@ std::vector<xcb_window_t> X11WindowReader::readTree(const TreeRequests& requests
     return unmanaged;
 }
 
+// A program's own subwindows are looked into this deep for others' windows.
+std::vector<xcb_window_t> X11WindowReader::foreignChildren(std::span<const uint32_t> managed)
+{
+    constexpr int depth = 3;
+    std::vector<std::pair<xcb_window_t, uint32_t>> level;
+    for (const uint32_t window : managed)
+        level.emplace_back(window, window & _clientBits);
+    std::vector<xcb_window_t> foreign;
+    for (int i = 0; i < depth && !level.empty(); ++i) {
+        std::vector<std::pair<uint32_t, xcb_query_tree_cookie_t>> asked;
+        asked.reserve(level.size());
+        for (const auto& [window, client] : level)
+            asked.emplace_back(client, xcb_query_tree(_connection, window));
+        level.clear();
+        for (const auto& [client, cookie] : asked) {
+            const XcbReply<xcb_query_tree_reply_t> tree = xcbReply(xcb_query_tree_reply, _connection, cookie);
+            if (!tree)
+                continue;
+            const std::span<const xcb_window_t> children(xcb_query_tree_children(tree.get()),
+                                                         static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+            // Children come bottom up; the list runs front to back.
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                if ((*child & _clientBits) != client)
+                    foreign.push_back(*child);
+                else
+                    level.emplace_back(*child, client);
+            }
+        }
+    }
+    return foreign;
+}
+
 void X11WindowReader::_readClientPids(std::optional<xcb_res_query_client_ids_cookie_t> cookie)
 {
     if (!cookie)
@@ -218,12 +241,6 @@ X11WindowReader::Requests X11WindowReader::ask(xcb_window_t window)
         requests.pid = _get(window, _atoms.pid, XCB_ATOM_CARDINAL, 1);
         requests.machine = _get(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, machineLength);
     }
-    // A panel may set its struts after it is shown, so they are read every pass.
-    requests.askedStruts = requests.learning || known->second.claimsDesktopPart;
-    if (requests.askedStruts) {
-        requests.strut = _get(window, _atoms.strut, XCB_ATOM_CARDINAL, strutLength);
-        requests.strutPartial = _get(window, _atoms.strutPartial, XCB_ATOM_CARDINAL, strutLength);
-    }
     return requests;
 }
 
@@ -268,11 +285,6 @@ std::optional<X11Appearance> X11WindowReader::_readAppearance(const Requests& re
         appearance.width = geometry->width;
         appearance.height = geometry->height;
     }
-    if (requests.askedStruts) {
-        const XcbProperty strut(_connection, requests.strut);
-        const XcbProperty strutPartial(_connection, requests.strutPartial);
-        appearance.reservesSpace = reservesEdge(strut) || reservesEdge(strutPartial);
-    }
     if (!geometry)
         return std::nullopt;
     return appearance;
@@ -299,20 +311,25 @@ X11Identity X11WindowReader::_learn(const Requests& requests, bool exists)
         const bool local = !_hostName.isEmpty() && machine.text().compare(_hostName, Qt::CaseInsensitive) == 0;
         owner = local ? pid.first().value_or(0) : 0;
     }
+    identity.presence = owner != 0 ? owner : (requests.window & _clientBits);
     ProcessProgram program = processProgram(owner);
     identity.path = std::move(program.path);
     identity.process = std::move(program.process);
-    if (identity.claimsDesktopPart) {
-        const std::optional<unsigned long long> started = processStartTime(owner);
-        identity.startedBeforeProgram = started && _programStart && *started < *_programStart;
-    }
+    identity.script = std::move(program.script);
+    identity.startedBeforeProgram = identity.claimsDesktopPart && _session.includes(owner, identity.path);
     return identity;
 }
 
-QString X11WindowReader::knownProcess(xcb_window_t window) const
+const X11Identity* X11WindowReader::known(xcb_window_t window) const
 {
     const auto known = _identities.find(window);
-    return known == _identities.end() ? QString() : known->second.process;
+    return known == _identities.end() ? nullptr : &known->second;
+}
+
+void X11WindowReader::unmap(xcb_window_t window)
+{
+    xcb_unmap_window(_connection, window);
+    xcb_flush(_connection);
 }
 
 void X11WindowReader::sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_desktop_session_linux.h"
 #include "services/monitor/window_tracker_rule.h"
 #include "services/monitor/window_tracker_xcb_x11.h"
 
@@ -25,8 +26,11 @@ struct X11Identity {
     // Typed a dock or the desktop background.
     bool claimsDesktopPart = false;
     bool startedBeforeProgram = false;
+    // WindowTraits::presence: the owning process, else the X client.
+    quint64 presence = 0;
     QString path;
     QString process;
+    QString script;
 };
 
 // What a window shows at this moment.
@@ -35,7 +39,6 @@ struct X11Appearance {
     // Not viewable: unmapped, or inside an unmapped frame.
     bool minimized = false;
     std::optional<uint32_t> desktop;
-    bool reservesSpace = false;
     uint32_t width = 0;
     uint32_t height = 0;
 };
@@ -71,10 +74,6 @@ class X11WindowReader {
         xcb_get_property_cookie_t type{};
         xcb_get_property_cookie_t pid{};
         xcb_get_property_cookie_t machine{};
-        // Sent only for a window that is or may be typed a part of the desktop.
-        bool askedStruts = false;
-        xcb_get_property_cookie_t strut{};
-        xcb_get_property_cookie_t strutPartial{};
     };
 
     // The root's children with the window manager's owner, and every
@@ -85,8 +84,8 @@ class X11WindowReader {
         std::optional<xcb_res_query_client_ids_cookie_t> clientPids;
     };
 
-    // Panels and backgrounds whose process started before programProcess
-    // belong to the desktop session.
+    // programProcess's start is the program's, for telling the desktop
+    // session's panels from windows that only say they are one.
     explicit X11WindowReader(uint32_t programProcess);
     ~X11WindowReader();
     X11WindowReader(const X11WindowReader&) = delete;
@@ -103,13 +102,19 @@ class X11WindowReader {
     // The viewable override-redirect children of the root, front to back,
     // leaving out the window manager's own.
     std::vector<xcb_window_t> readTree(const TreeRequests& requests);
+    // The shown windows of other X clients inside the managed windows:
+    // reparented into one, or made in one (or in one of its own subwindows).
+    // Each is a program's window as much as a top-level one.
+    std::vector<xcb_window_t> foreignChildren(std::span<const uint32_t> managed);
     // Forgets the windows on neither list.
     void keepOnly(std::span<const uint32_t> managed, std::span<const xcb_window_t> unmanaged);
     Requests ask(xcb_window_t window);
     // Every reply of one window, in the order asked; none when it is gone.
     std::optional<X11Observation> read(const Requests& requests);
-    // The program file name of a window seen before; empty when unknown.
-    QString knownProcess(xcb_window_t window) const;
+    // What was learnt of a window seen before; none when it is not known.
+    const X11Identity* known(xcb_window_t window) const;
+    // Takes a window off the screen, whoever it belongs to.
+    void unmap(xcb_window_t window);
 
     // A client message to the window manager about a window.
     void sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data);
@@ -136,9 +141,7 @@ class X11WindowReader {
     // Held by the window manager of this screen (ICCCM): its owner names the
     // manager's client, whose own windows (frames, menus) are no programs.
     xcb_atom_t _managerSelection = XCB_ATOM_NONE;
-    // When this program started, for telling the desktop session's panels
-    // from windows that only say they are one.
-    std::optional<unsigned long long> _programStart;
+    DesktopSession _session;
     std::unordered_map<uint32_t, uint32_t> _clientPids;
     std::unordered_map<xcb_window_t, X11Identity> _identities;
 };

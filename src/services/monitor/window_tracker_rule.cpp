@@ -1,8 +1,10 @@
 #include "services/monitor/window_tracker_rule.h"
 
+#include <algorithm>
+
 bool belongsToDesktop(const WindowTraits& traits)
 {
-    return traits.system || (traits.claimsDesktopPart && (traits.reservesSpace || traits.startedBeforeProgram));
+    return traits.system || (traits.claimsDesktopPart && traits.startedBeforeProgram);
 }
 
 WindowRule::Answer WindowRule::_judge(const WindowTraits& traits)
@@ -11,9 +13,24 @@ WindowRule::Answer WindowRule::_judge(const WindowTraits& traits)
         return Answer::no;
     if (traits.minimized)
         return Answer::yes;
-    if (traits.width < usableWidth || traits.height < usableHeight)
+    const qint64 area = qint64(traits.width) * traits.height;
+    if (traits.width < usableSide || traits.height < usableSide || area < usableArea)
         return Answer::no;
-    return Answer::whenSettled;
+    return area >= largeArea ? Answer::yes : Answer::whenSettled;
+}
+
+// Process numbers and window handles are far below the top bit, so the two
+// kinds of key never meet.
+quint64 WindowRule::_key(WindowHandle handle, const WindowTraits& traits)
+{
+    constexpr quint64 program = quint64(1) << 63;
+    return traits.presence != 0 ? (traits.presence | program) : handle;
+}
+
+bool WindowRule::_settled(quint64 key, Time now) const
+{
+    const auto known = _shown.find(key);
+    return known != _shown.end() && now - known->second.last <= settleTime && now - known->second.since >= settleTime;
 }
 
 bool WindowRule::listed(WindowHandle handle, const WindowTraits& traits, Time now)
@@ -21,8 +38,11 @@ bool WindowRule::listed(WindowHandle handle, const WindowTraits& traits, Time no
     const Answer answer = _judge(traits);
     if (answer != Answer::whenSettled)
         return answer == Answer::yes;
-    Shown& shown = _shown.try_emplace(handle, Shown{now}).first->second;
-    shown.pass = _pass;
+    _latest = std::max(_latest, now);
+    Shown& shown = _shown.try_emplace(_key(handle, traits), Shown{now, now}).first->second;
+    if (now - shown.last > settleTime)
+        shown.since = now;
+    shown.last = now;
     return now - shown.since >= settleTime;
 }
 
@@ -31,12 +51,10 @@ bool WindowRule::wouldList(WindowHandle handle, const WindowTraits& traits, Time
     const Answer answer = _judge(traits);
     if (answer != Answer::whenSettled)
         return answer == Answer::yes;
-    const auto known = _shown.find(handle);
-    return known != _shown.end() && now - known->second.since >= settleTime;
+    return _settled(_key(handle, traits), now);
 }
 
 void WindowRule::endPass()
 {
-    std::erase_if(_shown, [this](const auto& entry) { return entry.second.pass != _pass; });
-    ++_pass;
+    std::erase_if(_shown, [this](const auto& entry) { return _latest - entry.second.last > settleTime; });
 }

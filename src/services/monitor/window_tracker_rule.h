@@ -10,8 +10,9 @@
 // typed a tool, a splash screen or a dock, owned by another window,
 // untitled) is never what hides it, since a program that wants to stay out
 // of sight writes exactly that. What the system itself knows decides:
-// whether the window is shown, how large it is, how long it has been up,
-// and whether it is part of the desktop rather than a program's.
+// whether the window is shown, how much of the screen it covers, how long
+// its program has had something up, and whether it is part of the desktop
+// rather than a program's.
 
 // What a tracker found out about one top-level window, in the rule's terms.
 struct WindowTraits {
@@ -23,49 +24,62 @@ struct WindowTraits {
     bool system = false;
     // Says it is a part of the desktop: a panel, a dock or the background.
     bool claimsDesktopPart = false;
-    // Keeps an edge of the screen for itself (X11 struts).
-    bool reservesSpace = false;
-    // Its process was already running when this program started, as the
-    // desktop session's panels and background are.
+    // Its process came with the desktop session, as the session's panels
+    // and background do (on Linux: window_tracker_desktop_session_linux.h;
+    // on Windows: running before this program started).
     bool startedBeforeProgram = false;
+    // Whose windows these are (a process, or an X client): its windows share
+    // one time on screen. 0 when nothing is known, and the window stands alone.
+    quint64 presence = 0;
 };
 
 // The window manager's and the shell's windows, the background and the
-// panels. A window that merely says it is a panel is one only when it acts
-// as one (keeps an edge of the screen) or came with the desktop session.
+// panels. A window that says it is a panel is one only when it came with the
+// desktop session: an edge of the screen kept for itself is something any
+// program can ask for.
 bool belongsToDesktop(const WindowTraits& traits);
 
 class WindowRule {
   public:
     using Time = std::chrono::steady_clock::time_point;
 
-    // Menus, tooltips and notifications are small or gone within this long;
-    // a window that stays up longer is something to look at.
+    // Menus, tooltips and notifications are gone within this long; a program
+    // that keeps something up longer shows something to look at. The time
+    // is the program's, not one window's: a window shown and hidden over and
+    // over, or made anew again and again, is one presence on screen, and it
+    // lapses only once the program has shown nothing for this long.
     static constexpr std::chrono::milliseconds settleTime{2000};
-    // The smallest window that shows anything worth watching: a video player
-    // or a chat still fits, a tooltip or a notification does not.
-    static constexpr int usableWidth = 200;
-    static constexpr int usableHeight = 150;
+    // What can be read or watched is a matter of area: a column as narrow as
+    // a phone or a strip as low as a few lines of text is in; a tooltip, a
+    // notification bubble or a popup the size of a few words (196 x 134) is
+    // not. Neither side may be thinner than a line of text.
+    static constexpr int usableArea = 200 * 200;
+    static constexpr int usableSide = 32;
+    // Larger than any menu or popup a toolkit draws: such a window is judged
+    // the moment it is up.
+    static constexpr int largeArea = 800 * 600;
 
     // Whether a window goes on the list of one full pass over the desktop,
-    // noting since when it has been on screen. Minimised windows are listed
-    // (flagged) unless they belong to the desktop.
+    // noting since when its program has had something on screen. Minimised
+    // windows are listed (flagged) unless they belong to the desktop.
     bool listed(WindowHandle handle, const WindowTraits& traits, Time now);
     // The same answer without noting anything, for a look between passes.
     bool wouldList(WindowHandle handle, const WindowTraits& traits, Time now) const;
-    // Ends a full pass: a window that was not on screen in it starts its
-    // time again when it comes back.
+    // Ends a full pass: a program that has had nothing on screen for the
+    // settle time starts its time again when it shows something.
     void endPass();
 
   private:
     enum class Answer { no, yes, whenSettled };
     static Answer _judge(const WindowTraits& traits);
+    static quint64 _key(WindowHandle handle, const WindowTraits& traits);
+    bool _settled(quint64 key, Time now) const;
 
     struct Shown {
         Time since;
-        // The last full pass that saw the window on screen.
-        unsigned pass = 0;
+        // The last pass that saw something of it on screen.
+        Time last;
     };
-    std::unordered_map<WindowHandle, Shown> _shown;
-    unsigned _pass = 1;
+    std::unordered_map<quint64, Shown> _shown;
+    Time _latest{};
 };

@@ -27,6 +27,14 @@ namespace {
 constexpr int firstAnswerMs = 2000;
 constexpr QLatin1StringView scratchpadName("__i3_scratch");
 
+// Where a node of the tree is: a window in the scratchpad is put away, one on
+// a workspace its output does not show is elsewhere.
+struct Place {
+    QString shownWorkspace;
+    bool inScratchpad = false;
+    bool elsewhere = false;
+};
+
 class SwayWindowTracker final : public QObject, public WindowTracker {
   public:
     explicit SwayWindowTracker(const QString& socketPath);
@@ -46,7 +54,7 @@ class SwayWindowTracker final : public QObject, public WindowTracker {
     void _readEvents();
     void _readReplies();
     void _takeTree(const QByteArray& json);
-    void _collect(const QJsonObject& node, bool inScratchpad, std::vector<ReportedWindows::Entry>& reported);
+    void _collect(const QJsonObject& node, Place place, std::vector<ReportedWindows::Entry>& reported);
     void _giveUp(const QString& why);
 
     QLocalSocket _events;
@@ -105,9 +113,8 @@ void SwayWindowTracker::minimize(WindowHandle handle)
 // again takes it out of the scratchpad for good.
 void SwayWindowTracker::restore(WindowHandle handle)
 {
-    const QList<WindowInfo>& windows = _reported.windows();
-    const auto known = std::ranges::find(windows, handle, &WindowInfo::handle);
-    if (known != windows.end() && known->minimized)
+    const WindowInfo* known = _reported.find(handle);
+    if (known != nullptr && known->minimized)
         _run(QStringLiteral("[con_id=%1] scratchpad show, floating disable, focus").arg(handle));
     else
         _run(QStringLiteral("[con_id=%1] focus").arg(handle));
@@ -171,27 +178,36 @@ void SwayWindowTracker::_readReplies()
 void SwayWindowTracker::_takeTree(const QByteArray& json)
 {
     std::vector<ReportedWindows::Entry> reported;
-    _collect(QJsonDocument::fromJson(json).object(), false, reported);
+    _collect(QJsonDocument::fromJson(json).object(), Place{}, reported);
     _reported.take(std::move(reported));
 }
 
 // Children in the order they last had the focus, so the windows come front
 // to back as far as sway keeps an order.
-void SwayWindowTracker::_collect(const QJsonObject& node, bool inScratchpad,
-                                 std::vector<ReportedWindows::Entry>& reported)
+void SwayWindowTracker::_collect(const QJsonObject& node, Place place, std::vector<ReportedWindows::Entry>& reported)
 {
     const QJsonValue pid = node[QLatin1String("pid")];
     if (!pid.isUndefined()) {
         ReportedWindows::Entry& item = reported.emplace_back();
         item.window.handle = static_cast<WindowHandle>(node[QLatin1String("id")].toInteger());
         item.window.title = node[QLatin1String("name")].toString().trimmed();
-        item.window.minimized = inScratchpad;
+        item.window.minimized = place.inScratchpad;
         item.pid = pid.toInteger();
         item.active = node[QLatin1String("focused")].toBool();
+        const QJsonObject rect = node[QLatin1String("rect")].toObject();
+        item.width = rect[QLatin1String("width")].toInt();
+        item.height = rect[QLatin1String("height")].toInt();
+        item.elsewhere = place.elsewhere;
         return;
     }
-    inScratchpad = inScratchpad || (node[QLatin1String("type")].toString() == QLatin1String("workspace") &&
-                                    node[QLatin1String("name")].toString() == scratchpadName);
+    const QString type = node[QLatin1String("type")].toString();
+    const QString name = node[QLatin1String("name")].toString();
+    if (type == QLatin1String("output")) {
+        place.shownWorkspace = node[QLatin1String("current_workspace")].toString();
+    } else if (type == QLatin1String("workspace")) {
+        place.inScratchpad = name == scratchpadName;
+        place.elsewhere = !place.inScratchpad && name != place.shownWorkspace;
+    }
     QList<QJsonObject> children;
     for (const QLatin1StringView key : {QLatin1StringView("nodes"), QLatin1StringView("floating_nodes")})
         for (const QJsonValue& child : node[key].toArray())
@@ -204,7 +220,7 @@ void SwayWindowTracker::_collect(const QJsonObject& node, bool inScratchpad,
     };
     std::ranges::stable_sort(children, {}, rank);
     for (const QJsonObject& child : children)
-        _collect(child, inScratchpad, reported);
+        _collect(child, place, reported);
 }
 
 void SwayWindowTracker::_giveUp(const QString& why)

@@ -163,6 +163,7 @@ class Win32WindowTracker final : public WindowTracker {
             traits.width = rect.right - rect.left;
             traits.height = rect.bottom - rect.top;
         }
+        traits.presence = processIdOf(window);
         traits.claimsDesktopPart = claimsDesktopPart(GetWindowLongPtrW(window, GWL_EXSTYLE));
         if (traits.claimsDesktopPart) {
             const std::optional<ULONGLONG> started = processStart(processIdOf(window));

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,10 +54,13 @@ class X11WindowTracker final : public WindowTracker {
 
     X11WindowReader _reader;
     WindowRule _rule;
-    // The unmanaged windows shown in the last pass, and those among them
-    // that were already reported as impossible to minimise.
+    // The unmanaged windows, and those inside other clients' windows, shown
+    // in the last pass.
     std::vector<xcb_window_t> _shownUnmanaged;
-    std::vector<xcb_window_t> _reportedUnminimisable;
+    // The windows found inside other clients' windows in the last pass.
+    std::vector<xcb_window_t> _inside;
+    // The windows taken off the screen so far (said once each in the log).
+    std::unordered_set<xcb_window_t> _takenOff;
 };
 
 // A large unmanaged window lies over every managed one (the window manager
@@ -120,11 +124,16 @@ QList<WindowInfo> X11WindowTracker::allWindows()
 
     // The stacking list runs from the bottom up.
     const std::span<const uint32_t> bottomUp = stacking.items();
-    _reader.keepOnly(bottomUp, unmanaged);
+    // Windows of other clients inside managed ones lie over their host, and
+    // the window manager knows nothing of them either.
+    std::vector<xcb_window_t> unmanagedOrInside = unmanaged;
+    const std::vector<xcb_window_t> inside = _reader.foreignChildren(bottomUp);
+    unmanagedOrInside.insert(unmanagedOrInside.end(), inside.begin(), inside.end());
+    _reader.keepOnly(bottomUp, unmanagedOrInside);
 
     std::vector<X11WindowReader::Requests> pending;
-    pending.reserve(unmanaged.size() + bottomUp.size());
-    for (const xcb_window_t window : unmanaged)
+    pending.reserve(unmanagedOrInside.size() + bottomUp.size());
+    for (const xcb_window_t window : unmanagedOrInside)
         pending.push_back(_reader.ask(window));
     for (auto window = bottomUp.rbegin(); window != bottomUp.rend(); ++window)
         pending.push_back(_reader.ask(*window));
@@ -135,14 +144,15 @@ QList<WindowInfo> X11WindowTracker::allWindows()
         const std::optional<X11Observation> seen = _reader.read(pending[i]);
         // Only the window manager minimises: an unmanaged window no longer
         // shown has been taken down since the tree was read.
-        const bool unmanagedGone = i < unmanaged.size() && seen && seen->appearance.minimized;
+        const bool unmanagedGone = i < unmanagedOrInside.size() && seen && seen->appearance.minimized;
         if (!seen || unmanagedGone || !_counts(pending[i].window, *seen, currentDesktop.first(), now))
             continue;
         windows.append(seen->describe(pending[i].window));
-        if (i < unmanaged.size())
+        if (i < unmanagedOrInside.size())
             shown.push_back(pending[i].window);
     }
     _rule.endPass();
+    _inside = inside;
     _noteShownUnmanaged(std::move(shown));
     _reader.finishCall();
     return windows;
@@ -153,20 +163,25 @@ void X11WindowTracker::minimize(WindowHandle handle)
     if (!_reader.connected() || handle > UINT32_MAX)
         return;
     const auto window = static_cast<xcb_window_t>(handle);
-    // Only the window manager minimises, and it does not manage this one.
-    if (std::ranges::find(_shownUnmanaged, window) != _shownUnmanaged.end()) {
-        if (std::ranges::find(_reportedUnminimisable, window) == _reportedUnminimisable.end()) {
-            _reportedUnminimisable.push_back(window);
-            const QString process = _reader.knownProcess(window);
-            const QString program = process.isEmpty() ? QStringLiteral("an unknown program") : process;
-            logLine(QStringLiteral("[WindowTracker] cannot minimise window 0x%1 of %2: it bypasses the window "
-                                   "manager")
-                        .arg(window, 0, 16)
-                        .arg(program));
-        }
+    const X11Identity* identity = _reader.known(window);
+    const bool unmanaged = std::ranges::find(_shownUnmanaged, window) != _shownUnmanaged.end();
+    if (!unmanaged && !(identity != nullptr && identity->claimsDesktopPart)) {
+        _reader.sendToRoot(window, _reader.atoms().wmChangeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0});
+        _reader.finishCall();
         return;
     }
-    _reader.sendToRoot(window, _reader.atoms().wmChangeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0});
+    if (_takenOff.insert(window).second) {
+        const QString process = identity != nullptr ? identity->process : QString();
+        logLine(QStringLiteral("[WindowTracker] window 0x%1 of %2 %3, so it is taken off the screen instead of "
+                               "minimised")
+                    .arg(window, 0, 16)
+                    .arg(process.isEmpty() ? QStringLiteral("an unknown program") : process)
+                    .arg(!unmanaged ? QStringLiteral("is a dock, which the window manager keeps up")
+                         : std::ranges::find(_inside, window) != _inside.end()
+                             ? QStringLiteral("lies inside another program's window")
+                             : QStringLiteral("bypasses the window manager")));
+    }
+    _reader.unmap(window);
     _reader.finishCall();
 }
 
@@ -196,8 +211,6 @@ bool X11WindowTracker::_counts(xcb_window_t window, const X11Observation& seen, 
 
 void X11WindowTracker::_noteShownUnmanaged(std::vector<xcb_window_t> shown)
 {
-    std::erase_if(_reportedUnminimisable,
-                  [&](xcb_window_t window) { return std::ranges::find(shown, window) == shown.end(); });
     _shownUnmanaged = std::move(shown);
 }
 

@@ -53,8 +53,6 @@ bool internAtoms(xcb_connection_t* connection, X11Atoms& atoms)
         {"_NET_WM_WINDOW_TYPE", &atoms.windowType},
         {"_NET_WM_WINDOW_TYPE_DESKTOP", &atoms.typeDesktop},
         {"_NET_WM_WINDOW_TYPE_DOCK", &atoms.typeDock},
-        {"_NET_WM_STRUT", &atoms.strut},
-        {"_NET_WM_STRUT_PARTIAL", &atoms.strutPartial},
     };
 
     std::vector<xcb_intern_atom_cookie_t> cookies;

@@ -60,8 +60,6 @@ struct X11Atoms {
     xcb_atom_t windowType = XCB_ATOM_NONE;
     xcb_atom_t typeDesktop = XCB_ATOM_NONE;
     xcb_atom_t typeDock = XCB_ATOM_NONE;
-    xcb_atom_t strut = XCB_ATOM_NONE;
-    xcb_atom_t strutPartial = XCB_ATOM_NONE;
 
     // Whether a window of these types says it is a dock or the desktop background.
     bool claimsDesktopPart(std::span<const uint32_t> types) const;

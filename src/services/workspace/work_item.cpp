@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -64,6 +65,22 @@ QString fileName(const PageAddress& address)
         if (!segment->isEmpty())
             return *segment;
     return QStringLiteral("file");
+}
+
+// A file is the file at its full path: a file of the same name elsewhere is
+// another file. Drive paths ("/C:/Users/…") are Windows', whose file names
+// do not tell case apart; elsewhere case matters. A file on another machine
+// ("file://server/share/…") keeps the machine's name.
+QString filePathKey(const PageAddress& address)
+{
+    const QStringList segments = address.pathSegments();
+    QString path = u'/' + segments.join(u'/');
+    if (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    static const QRegularExpression drive(QStringLiteral("^/[A-Za-z]:(/|$)"));
+    if (drive.match(path).hasMatch())
+        path = path.toLower();
+    return address.host.isEmpty() || address.host == QLatin1String("localhost") ? path : QStringLiteral("//") + address.host + path;
 }
 
 // Without trailing dots, then without a leading "www." and after that a
@@ -141,7 +158,7 @@ std::optional<WorkItem> itemForPage(const QString& address, const QString& pageT
         return unreadablePage(pageTitle);
     if (page->scheme == QLatin1String("file")) {
         const QString name = fileName(*page);
-        return WorkItem(ItemKind::site, QStringLiteral("file:") + name.toLower(), name);
+        return WorkItem(ItemKind::site, QStringLiteral("file:") + filePathKey(*page), name);
     }
     if (browserSchemes().contains(page->scheme)) {
         if (blankPages().contains(page->host))

@@ -76,6 +76,8 @@ WorkItem appItem(const QString& proc, const WindowInfo& window)
     const QString title = window.title.isEmpty() ? proc : window.title;
     if (proc.isEmpty())
         return WorkItem(ItemKind::app, QStringLiteral("unknown~") + slugOf(window.title), title, window.path);
+    if (isHostProcess(proc) && !window.script.isEmpty())
+        return WorkItem(ItemKind::app, proc + u'~' + window.script, title, window.path);
     if (isHostProcess(proc))
         return WorkItem(ItemKind::app, proc + u'~' + slugOf(window.title), title, window.path);
     return itemForApp(proc, title, window.path);

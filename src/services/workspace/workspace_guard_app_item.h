@@ -14,6 +14,8 @@ QString guardProcessName(const WindowInfo& window);
 const QSet<QString>& hostProcesses();
 
 // The app item a window of the program `process` stands for: the program
-// itself, or for a host program (and an unknown one) the program and the
-// first words of the window's title.
+// itself; for an interpreter, the interpreter and what it runs (its script,
+// archive or module, never the title its window gives itself); for another
+// host program, one whose script is unknown, and an unknown program, the
+// program and the first words of the window's title.
 WorkItem appItem(const QString& process, const WindowInfo& window);

@@ -19,10 +19,12 @@ ReportedWindows::Entry entry(WindowHandle handle, qint64 pid, bool active = fals
     reported.window.title = QStringLiteral("Window %1").arg(handle);
     reported.pid = pid;
     reported.active = active;
+    reported.width = 1280;
+    reported.height = 800;
     return reported;
 }
 
-QStringList paths(const ReportedWindows& reported)
+QStringList paths(ReportedWindows& reported)
 {
     QStringList found;
     for (const WindowInfo& window : reported.windows())

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,19 @@ std::optional<WindowInfo> findTitled(const QList<WindowInfo>& windows, const QSt
             return window;
     return std::nullopt;
 }
+
+// A login of its own: where the program's first start in it is kept.
+class FreshLogin {
+  public:
+    FreshLogin() : _before(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", _folder.path().toLocal8Bit()); }
+    ~FreshLogin() { qputenv("XDG_RUNTIME_DIR", _before); }
+    FreshLogin(const FreshLogin&) = delete;
+    FreshLogin& operator=(const FreshLogin&) = delete;
+
+  private:
+    QTemporaryDir _folder;
+    QByteArray _before;
+};
 
 class WindowTrackerTest : public ::testing::Test {
   protected:
@@ -130,9 +145,12 @@ TEST_F(WindowTrackerTest, FrontWindowIsReportedAndListedFirst)
 }
 
 // The desktop session's background and panels were there before the
-// program; a panel that keeps an edge of the screen is one whenever it came.
+// program first started in this login, or are the desktop's known panels; a
+// window that says it is a panel and keeps an edge of the screen for itself
+// is any program's.
 TEST_F(WindowTrackerTest, TheDesktopsOwnWindowsAreNeitherInFrontNorListed)
 {
+    const FreshLogin login;
     Helper background({QStringLiteral("desktop"), uniqueTitle(QStringLiteral("Desktop"))});
     Helper dock({QStringLiteral("dock"), uniqueTitle(QStringLiteral("Dock"))});
     ASSERT_TRUE(background.ready());
@@ -141,6 +159,8 @@ TEST_F(WindowTrackerTest, TheDesktopsOwnWindowsAreNeitherInFrontNorListed)
     Helper program({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Program"))});
     ASSERT_TRUE(program.ready());
     const std::unique_ptr<WindowTracker> tracker = createWindowTracker(program.process().processId());
+    Helper selfMade({QStringLiteral("panel"), uniqueTitle(QStringLiteral("Panel"))});
+    ASSERT_TRUE(selfMade.ready());
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) << "needs trayer";
     QProcess panel;
     panel.start(QStringLiteral("trayer"),
@@ -165,13 +185,36 @@ TEST_F(WindowTrackerTest, TheDesktopsOwnWindowsAreNeitherInFrontNorListed)
     ASSERT_TRUE(_x.waitFor([&] { return _x.items(_x.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{desktop}; }));
     EXPECT_EQ(tracker->getActiveWindow(), std::nullopt);
 
-    ASSERT_TRUE(waitUntil([&] { return find(tracker->allWindows(), program.window()).has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<WindowInfo> windows = tracker->allWindows();
+            return find(windows, program.window()) && find(windows, selfMade.window());
+        },
+        10000))
+        << "a panel of the program's own making is listed once it settles";
     const QList<WindowInfo> windows = tracker->allWindows();
     EXPECT_FALSE(find(windows, background.window()));
     EXPECT_FALSE(find(windows, dock.window()));
     EXPECT_FALSE(find(windows, panelWindow));
     panel.kill();
     panel.waitForFinished(3000);
+}
+
+// The program's first start in the login is what counts: a dock opened
+// while it ran is no part of the desktop after it starts again.
+TEST_F(WindowTrackerTest, ADockOpenedBeforeTheProgramRestartedIsStillJudged)
+{
+    const FreshLogin login;
+    Helper first({QStringLiteral("normal"), uniqueTitle(QStringLiteral("First run"))});
+    ASSERT_TRUE(first.ready());
+    createWindowTracker(first.process().processId());
+    Helper dock({QStringLiteral("dock"), uniqueTitle(QStringLiteral("Dock"))});
+    ASSERT_TRUE(dock.ready());
+    Helper restarted({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Second run"))});
+    ASSERT_TRUE(restarted.ready());
+    const std::unique_ptr<WindowTracker> tracker = createWindowTracker(restarted.process().processId());
+
+    EXPECT_TRUE(waitUntil([&] { return find(tracker->allWindows(), dock.window()).has_value(); }, 10000));
 }
 
 // When the front window closes and nothing takes its place, the window
@@ -346,7 +389,7 @@ TEST_F(WindowTrackerTest, AnUnmanagedWindowThatStaysUpIsListedInFrontAndMenusAnd
     ASSERT_TRUE(normal.ready());
     ASSERT_TRUE(waitUntil([&] { return isFront(normal.window()); }));
     Helper video({QStringLiteral("override"), uniqueTitle(QStringLiteral("Video")), QStringLiteral("400x300")});
-    Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("1280x800"),
+    Helper menu({QStringLiteral("override"), uniqueTitle(QStringLiteral("Menu")), QStringLiteral("300x400"),
                  QStringLiteral("300")});
     Helper tooltip({QStringLiteral("override"), uniqueTitle(QStringLiteral("Tip")), QStringLiteral("200x30")});
     Helper dot({QStringLiteral("override"), uniqueTitle(QStringLiteral("Dot")), QStringLiteral("1x1")});
@@ -379,14 +422,101 @@ TEST_F(WindowTrackerTest, AnUnmanagedWindowThatStaysUpIsListedInFrontAndMenusAnd
     EXPECT_TRUE(isFront(video.window()));
 
     // Only the window manager minimises, and it does not manage this one:
-    // said once, and the window stays.
+    // it is taken off the screen instead, as often as it comes back, and the
+    // log says so once.
     LogCapture log;
-    _tracker->minimize(video.window());
-    _tracker->minimize(video.window());
+    const auto shown = static_cast<xcb_window_t>(video.window());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        _tracker->minimize(video.window());
+        EXPECT_TRUE(_x.waitFor([&] { return !_x.viewable(shown); }));
+        _x.map(shown);
+        ASSERT_TRUE(_x.waitFor([&] { return _x.viewable(shown); }));
+        ASSERT_TRUE(waitUntil([&] { return find(_tracker->allWindows(), video.window()).has_value(); }));
+    }
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] cannot minimise window 0x")));
-    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("window_tracker_helper")));
-    EXPECT_TRUE(_x.viewable(static_cast<xcb_window_t>(video.window())));
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[WindowTracker] window 0x")));
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("window_tracker_helper bypasses the window manager")));
+}
+
+// No window manager iconifies a dock: one that is no part of the desktop is
+// taken off the screen instead.
+TEST_F(WindowTrackerTest, ADockTheWindowManagerKeepsUpIsTakenOffTheScreen)
+{
+    Helper dock({QStringLiteral("panel"), uniqueTitle(QStringLiteral("Dock"))});
+    ASSERT_TRUE(dock.ready());
+    const auto window = static_cast<xcb_window_t>(dock.window());
+    ASSERT_TRUE(listedOnceSettled(window)) << whatWasSeen(window);
+    LogCapture log;
+    _tracker->minimize(window);
+    EXPECT_TRUE(_x.waitFor([&] { return !_x.viewable(window); }));
+    EXPECT_FALSE(listed(window));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("is a dock, which the window manager keeps up")));
+}
+
+// What a person can see is judged, whatever its shape and however it comes
+// and goes: a strip across the screen, a column as narrow as a phone, a
+// window shown and hidden over and over, windows made anew before the last
+// one goes. A window the size of a popup is not.
+TEST_F(WindowTrackerTest, StripsColumnsAndWindowsThatKeepComingBackAreListed)
+{
+    struct Case {
+        QString kind;
+        QString size;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("sized"), QStringLiteral("1924x134"), true},
+        {QStringLiteral("sized"), QStringLiteral("196x1018"), true},
+        {QStringLiteral("flicker"), QStringLiteral("400x300"), true},
+        {QStringLiteral("recreate"), QStringLiteral("400x300"), true},
+        {QStringLiteral("sized"), QStringLiteral("196x134"), false},
+    };
+    std::vector<std::unique_ptr<Helper>> helpers;
+    QStringList titles;
+    for (const Case& c : cases) {
+        titles.append(uniqueTitle(c.kind + c.size));
+        helpers.push_back(std::make_unique<Helper>(QStringList{c.kind, titles.back(), c.size}));
+        ASSERT_TRUE(helpers.back()->ready());
+    }
+    QSet<QString> seen;
+    const auto look = [&] {
+        for (const WindowInfo& window : _tracker->allWindows())
+            if (titles.contains(window.title))
+                seen.insert(window.title);
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            look();
+            return seen.size() == 4;
+        },
+        15000));
+    look();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(seen.contains(titles[i]), cases[i].listed) << cases[i].kind.toStdString() << " " << cases[i].size.toStdString();
+}
+
+// A window of another client inside a window (made there, or moved there
+// from the top level) is that client's own window: listed with its program,
+// and taken off the screen when it is put away.
+TEST_F(WindowTrackerTest, AnotherClientsWindowInsideAWindowIsJudgedAsItsOwn)
+{
+    Helper host({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Allowed"))});
+    ASSERT_TRUE(host.ready());
+    for (const QString kind : {QStringLiteral("inside"), QStringLiteral("reparented")}) {
+        SCOPED_TRACE(kind.toStdString());
+        Helper guest({kind, uniqueTitle(kind), QString::number(host.window())});
+        ASSERT_TRUE(guest.ready());
+        const auto window = static_cast<xcb_window_t>(guest.window());
+        const std::optional<WindowInfo> listed = settled(window);
+        ASSERT_TRUE(listed) << whatWasSeen(window);
+        EXPECT_EQ(listed->process, QStringLiteral("window_tracker_helper"));
+        EXPECT_FALSE(listed->minimized);
+        _tracker->minimize(window);
+        EXPECT_TRUE(_x.waitFor([&] { return !_x.viewable(window); }));
+        EXPECT_TRUE(_x.viewable(static_cast<xcb_window_t>(host.window()))) << "the window it was in stays";
+    }
 }
 
 TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
@@ -411,23 +541,28 @@ TEST_F(WindowTrackerTest, WindowWhoseProcessEndedHasNoProgram)
 // was learnt about a window must not outlive it, even between two calls.
 TEST_F(WindowTrackerTest, WindowIdHandedToAnotherClientIsLearntAfresh)
 {
+    const FreshLogin login;
     WindowHandle reused = 0;
+    std::unique_ptr<WindowTracker> tracker;
+    std::unique_ptr<Helper> later;
     {
-        Helper before({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Before"))});
+        // A dock of the desktop session: not listed.
+        Helper before({QStringLiteral("dock"), uniqueTitle(QStringLiteral("Before"))});
         ASSERT_TRUE(before.ready());
         reused = before.window();
-        ASSERT_TRUE(listedOnceSettled(reused)) << whatWasSeen(reused);
+        later = std::make_unique<Helper>(QStringList{QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
+        ASSERT_TRUE(later->ready());
+        tracker = createWindowTracker(later->process().processId());
+        ASSERT_TRUE(waitUntil([&] { return find(tracker->allWindows(), later->window()).has_value(); }, 10000));
+        ASSERT_FALSE(find(tracker->allWindows(), reused));
     }
     ASSERT_TRUE(_x.waitFor([&] { return !_x.managed(static_cast<xcb_window_t>(reused)); }));
-    Helper after({QStringLiteral("panel"), uniqueTitle(QStringLiteral("After"))});
+    Helper after({QStringLiteral("normal"), uniqueTitle(QStringLiteral("After"))});
     ASSERT_TRUE(after.ready());
     ASSERT_EQ(after.window(), reused) << "the server did not reuse the id; nothing to check";
-    // Up as long as the panel: once it is listed, the panel would be too.
-    Helper later({QStringLiteral("normal"), uniqueTitle(QStringLiteral("Later"))});
-    ASSERT_TRUE(later.ready());
 
-    ASSERT_TRUE(listedOnceSettled(later.window())) << whatWasSeen(later.window());
-    EXPECT_FALSE(listed(reused)) << "the new window is a panel keeping an edge of the screen";
+    EXPECT_TRUE(waitUntil([&] { return find(tracker->allWindows(), reused).has_value(); }, 10000))
+        << "the new window is a program's, started after this one";
 }
 
 // Without an X server (no display at all, or Wayland without XWayland) the

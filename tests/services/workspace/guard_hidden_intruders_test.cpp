@@ -72,15 +72,17 @@ TEST(GuardOnTheDesktop, WindowsThatHideWhatTheyAreAreAskedAboutLikeAnyOther)
 
     // The first one seen is asked about; the others are the same program, so
     // they are put away at once, as any other window of an item just asked
-    // about would be. The managed ones go down; the unmanaged one cannot, and
-    // the log says so.
+    // about would be. The managed ones go down; the unmanaged one is taken
+    // off the screen, and the log says so.
     const auto minimised = [&](WindowHandle handle) {
         for (const WindowInfo& window : observer->allWindows())
             if (window.handle == handle)
                 return window.minimized;
         return false;
     };
-    const QString unminimisable = QStringLiteral("[WindowTracker] cannot minimise window 0x%1").arg(intruders[2], 0, 16);
+    const QString unminimisable = QStringLiteral("[WindowTracker] window 0x%1 of window_tracker_helper bypasses the "
+                                                 "window manager")
+                                      .arg(intruders[2], 0, 16);
     EXPECT_TRUE(waitUntil(
         [&] {
             return !asked.empty() && minimised(intruders[0]) && minimised(intruders[1]) && log.contains(unminimisable);

@@ -547,3 +547,29 @@ TEST_F(ShortQuestionFixture, AQuestionNobodyAnswersEndsOnItsOwn)
     ASSERT_TRUE(waitUntil([&] { return !guard->asking(); }));
     EXPECT_EQ(addonMessages(), QStringList{});
 }
+
+// A window's title and a file's name are whatever someone gives them: an
+// interpreter's program is the script it runs, and a file is its full path.
+TEST_F(GuardFixture, AnotherScriptUnderTheAllowedTitleAndAFileOfTheSameNameElsewhereAreAskedAbout)
+{
+    const WindowHandle allowed = show(QStringLiteral("python3"), QStringLiteral("Lab plot"));
+    desktop.find(allowed)->script = QStringLiteral("/home/ana/lab/plot.py");
+    connectAddon();
+    showTabs({tab(1, "file:///home/ana/lab/notes.html", true)});
+    startLocked();
+    ASSERT_TRUE(questions.empty());
+
+    const WindowHandle other = show(QStringLiteral("python3"), QStringLiteral("Lab plot"));
+    desktop.find(other)->script = QStringLiteral("/home/ana/games/snake.py");
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:python3~/home/ana/games/snake.py"));
+    EXPECT_EQ(questions[0].intruder.item.title(), QStringLiteral("Lab plot"));
+    questions[0].answer(closeIt());
+
+    showTabs({tab(1, "file:///home/ana/lab/notes.html"), tab(2, "file:///home/ana/Downloads/notes.html", true)});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(2));
+    EXPECT_EQ(questions[1].intruder.item.id(), QStringLiteral("site:file:/home/ana/Downloads/notes.html"));
+    EXPECT_EQ(*questions[1].intruder.tabId, 2);
+}

@@ -4,6 +4,7 @@
 // each puts a window away in its own way. The build makes one test program
 // per compositor from this file, GUARD_COMPOSITOR naming which.
 #include "services/browser/extension_link.h"
+#include "services/monitor/window_tracker.h"
 #include "services/workspace/workspace_guard.h"
 #include "support/desktop/gnome_session.h"
 #include "support/desktop/kwin_session.h"
@@ -14,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,7 @@ namespace {
 struct OnSway {
     using Session = SwaySession;
     static constexpr const char* name = "Sway";
-    static std::unique_ptr<Session> start() { return std::make_unique<Session>(); }
+    static std::unique_ptr<Session> start() { return std::make_unique<Session>(true); }
 
     // sway puts a window away in its scratchpad.
     static void strangerIsPutAway(Session& sway, const std::vector<Intruder>& askedAbout)
@@ -122,6 +124,57 @@ TYPED_TEST(LockedGuard, AsksAboutANewProgramsWindowAndPutsItAway)
     TypeParam::strangerIsPutAway(*this->session, this->askedAbout);
     if (this->HasFatalFailure())
         return;
+    this->guard->stop();
+}
+
+// What a window says of itself (kept off the taskbar, a utility or tool
+// window, an untitled dialog) does not keep it from the guard: native and
+// XWayland windows alike are listed and put away.
+TYPED_TEST(LockedGuard, WindowsThatSayTheyAreToolsOrOffTheTaskbarArePutAwayToo)
+{
+    this->guard->askUser = [this](const Intruder& intruder, WorkspaceGuard::AnswerDone done) {
+        this->askedAbout.push_back(intruder);
+        done(std::nullopt);
+    };
+    const QString title = uniqueTitle("Says it is no window");
+    const struct {
+        const char* program;
+        QStringList arguments;
+        bool onXWayland;
+        int windows;
+    } opened[] = {
+        {WINDOW_TRACKER_HELPER, {QStringLiteral("skip-taskbar"), title + QStringLiteral(" off the taskbar")}, true, 1},
+        {WINDOW_TRACKER_HELPER, {QStringLiteral("utility"), title + QStringLiteral(" utility")}, true, 1},
+        {WINDOW_TRACKER_HELPER, {QStringLiteral("transient"), title + QStringLiteral(" with a dialog")}, true, 2},
+        {TEST_WINDOW, {title + QStringLiteral(" tool"), QStringLiteral("0"), QStringLiteral("tool")}, false, 1},
+        {TEST_WINDOW, {title + QStringLiteral(" with a dialog"), QStringLiteral("0"), QStringLiteral("transient")}, false,
+         2},
+    };
+    int expected = 0;
+    for (const auto& one : opened) {
+        this->session->openClient(QString::fromUtf8(one.program), one.arguments, one.onXWayland);
+        expected += one.windows;
+    }
+    // Put away: minimised, or out of sight where the compositor keeps a
+    // kind of window up (it leaves the list while its program runs on).
+    const std::unique_ptr<WindowTracker> observer = createWindowTracker();
+    const QStringList programs{QStringLiteral("window_tracker_helper"), QStringLiteral("wayland_test_window")};
+    QSet<WindowHandle> everListed;
+    QStringList shown;
+    const bool allPutAway = waitUntil(
+        [&] {
+            shown.clear();
+            for (const WindowInfo& window : observer->allWindows()) {
+                if (!programs.contains(window.process))
+                    continue;
+                everListed.insert(window.handle);
+                if (!window.minimized)
+                    shown.append(window.toString());
+            }
+            return everListed.size() >= expected && shown.isEmpty();
+        },
+        40000);
+    EXPECT_TRUE(allPutAway) << everListed.size() << " listed, still shown: " << shown.join(QStringLiteral("; ")).toStdString();
     this->guard->stop();
 }
 

@@ -81,13 +81,19 @@ INSTANTIATE_TEST_SUITE_P(BrowserPages, ItemForPage,
                                          PageCase{"devtools://devtools/bundled/inspector.html", "",
                                                   "site:devtools://devtools", "devtools://devtools"}));
 
+// A file is known by its full path, so a file of the same name in another
+// folder is another item; Windows' drive paths ignore case as Windows does.
 INSTANTIATE_TEST_SUITE_P(Files, ItemForPage,
                          testing::Values(PageCase{"file:///home/ana/Notes/Linear%20Algebra.PDF", "",
-                                                  "site:file:linear algebra.pdf", "Linear Algebra.PDF"},
-                                         PageCase{"file:///C:/Users/ana/essay.docx", "", "site:file:essay.docx",
-                                                  "essay.docx"},
-                                         PageCase{"file:///home/ana/course/", "", "site:file:course", "course"},
-                                         PageCase{"file:///", "", "site:file:file", "file"}));
+                                                  "site:file:/home/ana/Notes/Linear Algebra.PDF", "Linear Algebra.PDF"},
+                                         PageCase{"file:///home/ana/Other/Linear%20Algebra.PDF", "",
+                                                  "site:file:/home/ana/Other/Linear Algebra.PDF", "Linear Algebra.PDF"},
+                                         PageCase{"file:///C:/Users/ana/essay.docx", "",
+                                                  "site:file:/c:/users/ana/essay.docx", "essay.docx"},
+                                         PageCase{"file://server/share/notes.html", "",
+                                                  "site:file://server/share/notes.html", "notes.html"},
+                                         PageCase{"file:///home/ana/course/", "", "site:file:/home/ana/course", "course"},
+                                         PageCase{"file:///", "", "site:file:/", "file"}));
 
 INSTANTIATE_TEST_SUITE_P(
     YouTube, ItemForPage,

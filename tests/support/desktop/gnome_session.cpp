@@ -1,5 +1,7 @@
 #include "support/desktop/gnome_session.h"
 
+#include "support/desktop/session_client.h"
+
 #include "core/app_paths.h"
 #include "services/monitor/window_tracker_gnome.h"
 #include "support/event_loop.h"
@@ -248,6 +250,13 @@ QDBusConnection GnomeSession::_bus() const
     return QDBusConnection::connectToBus(_sessionBus, _busName);
 }
 
+qint64 GnomeSession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
+{
+    QProcessEnvironment environment = onXWayland ? _xEnvironment() : _sessionEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), onXWayland ? QStringLiteral("xcb") : QStringLiteral("wayland"));
+    return _startClient(program, arguments, environment);
+}
+
 QProcessEnvironment GnomeSession::_sessionEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -268,15 +277,7 @@ QString GnomeSession::userExtensionsFolder() const
 qint64 GnomeSession::_startClient(const QString& program, const QStringList& arguments,
                                   const QProcessEnvironment& environment)
 {
-    auto client = std::make_unique<QProcess>();
-    client->setProcessEnvironment(environment);
-    client->setStandardOutputFile(QProcess::nullDevice());
-    client->setStandardErrorFile(QProcess::nullDevice());
-    client->start(program, arguments);
-    client->waitForStarted(5000);
-    const qint64 pid = client->processId();
-    _clients.push_back(std::move(client));
-    return pid;
+    return startSessionClient(_clients, program, arguments, environment);
 }
 
 void GnomeSession::closeWindows()
@@ -327,7 +328,9 @@ qint64 GnomeSession::openGtkWindow()
 
 qint64 GnomeSession::openXWindow(const QString& title)
 {
-    return _startClient(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("Something else")},
+    // Of a size a person could read, as the window the guard judges.
+    return _startClient(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                                                     QStringLiteral("320x200"), QStringLiteral("Something else")},
                         _xEnvironment());
 }
 

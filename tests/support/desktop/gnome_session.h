@@ -36,6 +36,9 @@ class GnomeSession {
     qint64 openGtkWindow();
     // An X11 program's window through XWayland, titled so; its process id.
     qint64 openXWindow(const QString& title);
+    // Another program of the test's, as a native Wayland client or an X
+    // client of the session's XWayland; ended with the session.
+    qint64 openClient(const QString& program, const QStringList& arguments, bool onXWayland);
 
     // Ends every window the session's test opened.
     void closeWindows();

@@ -1,5 +1,7 @@
 #include "support/desktop/kwin_session.h"
 
+#include "support/desktop/session_client.h"
+
 #include "support/event_loop.h"
 
 #include <QDBusConnectionInterface>
@@ -182,18 +184,18 @@ QProcessEnvironment KWinSession::clientEnvironment() const
 
 void KWinSession::openWindow(const QString& title, bool onXWayland, int retitleMs)
 {
-    auto client = std::make_unique<QProcess>();
-    QProcessEnvironment environment = clientEnvironment();
-    if (onXWayland)
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    client->setProcessEnvironment(environment);
-    client->setStandardOutputFile(QProcess::nullDevice());
-    client->setStandardErrorFile(QProcess::nullDevice());
     QStringList arguments{title};
     if (retitleMs > 0)
         arguments << QString::number(retitleMs);
-    client->start(QStringLiteral(TEST_WINDOW), arguments);
-    _clients.push_back(std::move(client));
+    openClient(QStringLiteral(TEST_WINDOW), arguments, onXWayland);
+}
+
+qint64 KWinSession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
+{
+    QProcessEnvironment environment = clientEnvironment();
+    if (onXWayland)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return startSessionClient(_clients, program, arguments, environment);
 }
 
 QJsonObject KWinSession::desktop() const

@@ -43,6 +43,10 @@ class KWinSession {
     // The window with this caption in desktop(), read afresh.
     std::optional<QJsonObject> window(const QString& title) const;
 
+    // Another program of the test's, as a native Wayland client or an X
+    // client of the session's XWayland; ended with the session.
+    qint64 openClient(const QString& program, const QStringList& arguments, bool onXWayland);
+
     // Stops the compositor now, as when the desktop goes away under the program.
     void stop();
 

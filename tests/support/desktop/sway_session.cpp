@@ -1,5 +1,7 @@
 #include "support/desktop/sway_session.h"
 
+#include "support/desktop/session_client.h"
+
 #include "support/event_loop.h"
 
 #include <QDir>
@@ -172,6 +174,15 @@ void SwaySession::openTerminal(const QString& title)
     client->start(QStringLiteral("foot"), {QStringLiteral("--title"), title, QStringLiteral("sleep"),
                                            QStringLiteral("3600")});
     _clients.push_back(std::move(client));
+}
+
+qint64 SwaySession::openClient(const QString& program, const QStringList& arguments, bool onXWayland)
+{
+    QProcessEnvironment environment = clientEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), onXWayland ? QStringLiteral("xcb") : QStringLiteral("wayland"));
+    if (!onXWayland)
+        environment.remove(QStringLiteral("DISPLAY"));
+    return startSessionClient(_clients, program, arguments, environment);
 }
 
 QJsonObject SwaySession::tree() const

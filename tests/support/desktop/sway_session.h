@@ -38,6 +38,10 @@ class SwaySession {
     // sway's tree as its own client prints it.
     QJsonObject tree() const;
 
+    // Another program of the test's, as a native Wayland client or an X
+    // client of the session's XWayland; ended with the session.
+    qint64 openClient(const QString& program, const QStringList& arguments, bool onXWayland);
+
     // Stops the compositor now, as when the desktop goes away under the program.
     void stop();
 

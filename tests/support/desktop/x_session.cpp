@@ -62,9 +62,11 @@ bool XSession::has(xcb_window_t window, std::string_view property)
 xcb_window_t XSession::createWindow(uint16_t width, uint16_t height, bool overrideRedirect)
 {
     const xcb_window_t window = xcb_generate_id(_connection);
-    const uint32_t values[] = {overrideRedirect ? 1u : 0u};
+    // Painted: a compositor's XWayland shows a window only once it has content.
+    const uint32_t values[] = {0xFFFFFFu, overrideRedirect ? 1u : 0u};
     xcb_create_window(_connection, XCB_COPY_FROM_PARENT, window, _root, 100, 100, width, height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
     return window;
 }
 
