@@ -4,6 +4,8 @@
 // lives exactly as long as the session, and a session that ran out while
 // nothing ran is written down as stopped from outside.
 #include "support/event_loop.h"
+#include "support/login_entry.h"
+#include "support/process_control.h"
 #include "support/process_state.h"
 #include "support/program_driver.h"
 #include "support/temp_folder.h"
@@ -18,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -41,20 +42,9 @@ protected:
 
     ProgramDriver& p() { return *_program; }
 
-    QString loginEntry() const { return _home.file(QStringLiteral("config/autostart/quorvel.desktop")); }
-
-    // The entry's Exec: the program's path, quoted, as its one argument.
-    QString loginProgram() const
-    {
-        QFile entry(loginEntry());
-        if (!entry.open(QIODevice::ReadOnly))
-            return {};
-        for (const QByteArray& line : entry.readAll().split('\n')) {
-            if (line.startsWith("Exec=\"") && line.endsWith('"'))
-                return QString::fromUtf8(line.mid(6, line.size() - 7));
-        }
-        return {};
-    }
+    bool loginEntryExists() const { return LoginEntry::exists(_home.path()); }
+    // The entry's program: its path, quoted, as its one argument.
+    QString loginProgram() const { return LoginEntry::program(_home.path()); }
 
     LastRow lastRow() const
     {
@@ -133,13 +123,13 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionAndTheRestartsAreBounded
     for (int kill = 2; kill <= 5; ++kill) {
         const qint64 holder = p().lockHolder();
         ASSERT_NE(holder, 0) << kill << "\n" << p().output().toStdString();
-        ::kill(pid_t(holder), SIGKILL);
+        killProcess(holder);
         ASSERT_TRUE(newHolder(holder, 10000)) << "kill " << kill << " was not restarted\n" << p().output().toStdString();
     }
     const qint64 last = p().lockHolder();
     ASSERT_NE(last, 0) << p().output().toStdString();
     ASSERT_LT(sinceKill.elapsed(), 55000) << "the kills took too long to show the bound of a minute";
-    ::kill(pid_t(last), SIGKILL);
+    killProcess(last);
     ASSERT_TRUE(waitUntil([&] { return processEnded(last); }));
     EXPECT_TRUE(waitUntil([&] { return p().guardians().isEmpty(); })) << "the guardian did not give up";
     EXPECT_EQ(p().lockHolder(), 0);
@@ -147,7 +137,7 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionAndTheRestartsAreBounded
     EXPECT_EQ(p().output().count(QStringLiteral("[Guardian] Quorvel ended too often within a minute")), 1)
         << p().output().toStdString();
     // The login entry stays: the session comes back at the next login.
-    EXPECT_TRUE(QFile::exists(loginEntry()));
+    EXPECT_TRUE(loginEntryExists());
 }
 
 TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLoginEntry)
@@ -156,17 +146,17 @@ TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLogin
     // Getting ready, nothing keeps the program yet.
     ASSERT_TRUE(p().setUpSession(5, 0)) << p().problem().toStdString();
     EXPECT_TRUE(p().guardians().isEmpty());
-    EXPECT_FALSE(QFile::exists(loginEntry()));
+    EXPECT_FALSE(loginEntryExists());
 
     ASSERT_TRUE(p().click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p().waitFor([&] { return p().cardShowing(); })) << p().windows().dump();
     ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
     ASSERT_EQ(p().guardians().size(), 1);
-    ASSERT_TRUE(QFile::exists(loginEntry()));
+    ASSERT_TRUE(loginEntryExists());
     EXPECT_EQ(QFileInfo(loginProgram()).canonicalFilePath(), QFileInfo(QStringLiteral(QUORVEL_PROGRAM)).canonicalFilePath());
 
     const qint64 guardian = p().guardians().first();
-    ::kill(pid_t(guardian), SIGKILL);
+    killProcess(guardian);
     ASSERT_TRUE(waitUntil([&] {
         const QList<qint64> now = p().guardians();
         return now.size() == 1 && now.first() != guardian;
@@ -184,7 +174,7 @@ TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLogin
         "my notes and shut everything down properly before it happens")))
         << p().problem().toStdString();
     EXPECT_TRUE(waitUntil([&] { return p().guardians().isEmpty(); })) << p().output().toStdString();
-    EXPECT_FALSE(QFile::exists(loginEntry()));
+    EXPECT_FALSE(loginEntryExists());
     EXPECT_EQ(p().programs(), QList<qint64>{p().processId()});
 }
 
@@ -194,7 +184,7 @@ TEST_F(ProgramGuardian, ASessionThatRanOutWithNothingRunningIsWrittenDownAsStopp
     ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
     ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
     p().killAll();
-    ASSERT_TRUE(QFile::exists(loginEntry()));
+    ASSERT_TRUE(loginEntryExists());
 
     // The next start comes ten minutes later, past the five-minute deadline.
     _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::clockAhead(10 * 60 * 1000), _port);
@@ -216,6 +206,6 @@ TEST_F(ProgramGuardian, ASessionThatRanOutWithNothingRunningIsWrittenDownAsStopp
     EXPECT_TRUE(row.ended);
     EXPECT_EQ(row.finished, 0);
     // No live session: the login entry goes, and nothing keeps the program.
-    EXPECT_FALSE(QFile::exists(loginEntry()));
+    EXPECT_FALSE(loginEntryExists());
     EXPECT_TRUE(p().guardians().isEmpty());
 }
