@@ -8,7 +8,9 @@
 ; The stage folder comes from packaging/windows/CMakeLists.txt; every file in
 ; it is installed, and the uninstaller removes exactly what was installed.
 
-Unicode true
+; A 64-bit installer for a 64-bit program: it also runs where 32-bit
+; programs cannot (a Wine without its 32-bit half).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

@@ -32,7 +32,7 @@ if [[ -n "${QUORVEL_TEST_LOCKS:-}" && -z "${QUORVEL_LOCKS_HELD:-}" ]]; then
 fi
 
 # Raised whenever make_template makes a different profile.
-template_version=1
+template_version=2
 template_of() {
   local digest
   digest="$( { echo "$template_version"; wine --version 2>/dev/null; ls "${fonts[@]}" 2>/dev/null; } |
@@ -56,6 +56,15 @@ make_template() {
       [[ -e "$font" ]] && ln -sf "$font" "$work/drive_c/windows/Fonts/$(basename "$font")"
     done
   done
+  # Debian's Wine comes without its own fonts: the families Windows programs
+  # ask for by default are these, as on the Linux desktop the screenshot
+  # references were drawn on.
+  local family
+  for family in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Segoe UI" "Microsoft Sans Serif"; do
+    WINEPREFIX="$work" DISPLAY= wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+      /v "$family" /d "DejaVu Sans" /f >/dev/null 2>&1
+  done
+  WINEPREFIX="$work" wineserver -w
   # The profile's links to the user's own folders would reach out of it.
   find "$work/drive_c/users" -maxdepth 3 -type l -delete
   touch "$work/.quorvel-complete"

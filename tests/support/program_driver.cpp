@@ -18,9 +18,10 @@ ProgramDriver::ProgramDriver(const QString& dataHome, const QString& clock, quin
     : _dataHome(dataHome),
       _clock(clock),
       _port(extensionPort),
-      _socketPath(QDir(dataHome).filePath(QStringLiteral("control.sock"))),
+      _socketPath(_controlChannel(dataHome)),
       _outputPath(QDir(dataHome).filePath(QStringLiteral("program-output.txt")))
 {
+    _takeDataFolder();
 }
 
 // A guardian would start a program ended any other way again.
@@ -147,6 +148,17 @@ bool ProgramDriver::_connect(int timeoutMs)
             socket->connectToServer(_socketPath);
             if (!socket->waitForConnected(200))
                 return false;
+#ifdef Q_OS_WIN
+            // Under Wine a client that connects while the program's pipe is
+            // still being set up is never heard: only one that is answered counts.
+            socket->write("{\"do\":\"read\",\"name\":\"\"}\n");
+            socket->waitForBytesWritten(1000);
+            if (!socket->waitForReadyRead(1000))
+                return false;
+            while (!socket->canReadLine() && socket->waitForReadyRead(1000)) {
+            }
+            socket->readLine();
+#endif
             _control = std::move(socket);
             return true;
         },
@@ -182,9 +194,19 @@ ProgramDriver::Json ProgramDriver::send(const Json& request)
         return Json{{"ok", false}, {"error", "not connected"}};
     _control->write(QByteArray::fromStdString(request.dump()) + '\n');
     _control->flush();
+#ifdef Q_OS_WIN
+    // Nor does it send before it is waited on.
+    _control->waitForBytesWritten(5000);
+#endif
     QByteArray line;
     waitUntil(
         [&] {
+#ifdef Q_OS_WIN
+            // A pipe on Windows (Wine's, at least) hands over what arrived
+            // only when waited on, not through the event loop.
+            if (!_control->canReadLine())
+                _control->waitForReadyRead(20);
+#endif
             if (_control->canReadLine()) {
                 line = _control->readLine();
                 return true;

@@ -10,6 +10,14 @@
 #include <algorithm>
 #include <csignal>
 
+QString ProgramDriver::_controlChannel(const QString& dataHome)
+{
+    return QDir(dataHome).filePath(QStringLiteral("control.sock"));
+}
+
+// The data folder lies inside the data home itself.
+void ProgramDriver::_takeDataFolder() const {}
+
 QString ProgramDriver::dataFolder() const
 {
     return QDir(_dataHome).filePath(QStringLiteral("Quorvel"));

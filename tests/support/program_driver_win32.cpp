@@ -4,7 +4,9 @@
 #include "support/process_control.h"
 #include "support/process_state.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <windows.h>
@@ -16,10 +18,29 @@
 
 // Windows keeps the program's data in the user's roaming folder whatever the
 // environment says: under Wine every test program has a profile of its own,
-// so that folder is the test's.
+// so that folder is the test's, and one data home's at a time.
 QString ProgramDriver::dataFolder() const
 {
     return QDir(qEnvironmentVariable("APPDATA")).filePath(QStringLiteral("Quorvel"));
+}
+
+// A pipe name is one word: the data home's path in it would be read as
+// folders.
+QString ProgramDriver::_controlChannel(const QString& dataHome)
+{
+    const QByteArray digest = QCryptographicHash::hash(dataHome.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("quorvel-test-control-") + QString::fromLatin1(digest.left(16));
+}
+
+void ProgramDriver::_takeDataFolder() const
+{
+    QFile owner(dataFolder() + QStringLiteral(".home"));
+    if (owner.open(QIODevice::ReadOnly) && QString::fromUtf8(owner.readAll()) == _dataHome)
+        return;
+    owner.close();
+    QDir(dataFolder()).removeRecursively();
+    if (owner.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        owner.write(_dataHome.toUtf8());
 }
 
 namespace {
@@ -33,24 +54,26 @@ QString imagePath(HANDLE process)
     return QFileInfo(QString::fromWCharArray(path, int(size))).canonicalFilePath();
 }
 
-// The command line of another process, read the way Task Manager reads it.
+// The command line of another process, read from its process parameters
+// the way debuggers read it.
 QString commandLineOf(HANDLE process)
 {
-    using Query = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+    using Query = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     static const auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-    constexpr int processCommandLineInformation = 60;
-    ULONG needed = 0;
-    if (!query)
+    PROCESS_BASIC_INFORMATION basic{};
+    if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) < 0)
         return {};
-    query(process, processCommandLineInformation, nullptr, 0, &needed);
-    if (needed == 0)
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS parameters{};
+    if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) ||
+        !ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters, nullptr))
         return {};
-    std::vector<char> buffer(needed);
-    if (query(process, processCommandLineInformation, buffer.data(), needed, &needed) < 0)
+    std::vector<wchar_t> text(parameters.CommandLine.Length / sizeof(wchar_t));
+    if (text.empty() ||
+        !ReadProcessMemory(process, parameters.CommandLine.Buffer, text.data(), parameters.CommandLine.Length, nullptr))
         return {};
-    const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
-    return QString::fromWCharArray(text->Buffer, int(text->Length / sizeof(wchar_t)));
+    return QString::fromWCharArray(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
