@@ -76,7 +76,17 @@ template="$(template_of)"
 [[ -f "$template/.quorvel-complete" ]] || make_template "$template"
 exec 8>&-
 
+# A run ended by SIGKILL (ctest's time-out) could not clean up: whatever such
+# a run left, its Wine processes and its profile, goes now.
+for left in "${TMPDIR:-/tmp}"/quorvel-wine-*; do
+  [[ -f "$left/owner" ]] || continue
+  kill -0 "$(cat "$left/owner")" 2>/dev/null && continue
+  WINEPREFIX="$left/prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$left"
+done
+
 run="$(mktemp -d "${TMPDIR:-/tmp}/quorvel-wine-XXXXXX")"
+echo $$ >"$run/owner"
 xvfb_pid=""
 finish() {
   WINEPREFIX="$run/prefix" wineserver -k 2>/dev/null || true
