@@ -142,6 +142,10 @@ function(quorvel_test name)
   endif()
 endfunction()
 
+# The reason the picture comparisons run on Linux only.
+set(QUORVEL_NOT_THE_SAME_GLYPHS "Windows draws the same font's glyphs with its own rasterizer: 2 to 4 per cent of \
+the pixels differ from the Linux references (layout and colours match)")
+
 # quorvel_cases_not_on_windows(TEST REASON "why" CASES Suite.Case ...)
 # Cases of a test program that are about Linux only, or that Wine cannot
 # show, left out of the Windows run (and only there), each group with its
