@@ -14,6 +14,10 @@ file(CREATE_LINK /usr/include/nlohmann ${_host_headers}/include/nlohmann SYMBOLI
 file(CREATE_LINK /usr/share/cmake/nlohmann_json ${_host_headers}/share/cmake/nlohmann_json SYMBOLIC)
 set(nlohmann_json_DIR ${_host_headers}/share/cmake/nlohmann_json)
 
+# Every test program links the areas and Qt's static start-up code it uses;
+# with debug information each would be some 140 MB, without it under 15.
+add_link_options(-s)
+
 # Tools the build runs are built for the machine that runs the build, with
 # its own compiler and Qt, and stand in for the targets of the same name.
 include(ExternalProject)
@@ -29,3 +33,14 @@ ExternalProject_Add(host_tools
 add_executable(make_icons IMPORTED)
 set_target_properties(make_icons PROPERTIES IMPORTED_LOCATION ${_host_tools}/make_icons)
 add_dependencies(make_icons host_tools)
+
+# The Windows programs the build makes (tests included) run under Wine, each
+# in a Wine profile and on a display of its own; they find the Qt and runtime
+# DLLs where they were built and installed, so nothing is copied beside them.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE _libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(_libstdcxx_dir ${_libstdcxx} DIRECTORY)
+set(QUORVEL_WINDOWS_DLL_FOLDERS ${QUORVEL_QT_MINGW}/bin ${_libstdcxx_dir} /usr/x86_64-w64-mingw32/lib)
+list(JOIN QUORVEL_WINDOWS_DLL_FOLDERS ":" _wine_path)
+set(CMAKE_CROSSCOMPILING_EMULATOR env QUORVEL_WINE_PATH=${_wine_path}
+    ${PROJECT_SOURCE_DIR}/scripts/windows/wine_run.sh)

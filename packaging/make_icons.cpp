@@ -1,6 +1,7 @@
 // Writes the program's icon at the usual theme sizes, scaled from Nubbo's
-// picture, into <out>/<n>x<n>/apps/quorvel.png.
-//   make_icons <picture> <out folder>
+// picture, into <out>/<n>x<n>/apps/quorvel.png, and the Windows icon of the
+// installer and the Start-menu entry when a path for it is given.
+//   make_icons <picture> <out folder> [quorvel.ico]
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,8 +11,8 @@
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_icons <picture> <out folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_icons <picture> <out folder> [windows icon]\n");
         return 2;
     }
     const QImage picture(QString::fromLocal8Bit(argv[1]));
@@ -27,6 +28,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "make_icons: cannot write into %s\n", qPrintable(folder));
             return 1;
         }
+    }
+    // Qt's icon writer keeps one picture: the size the Start menu and the
+    // installer's window show best.
+    if (argc == 4 && !picture.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                          .save(QString::fromLocal8Bit(argv[3]), "ICO")) {
+        std::fprintf(stderr, "make_icons: cannot write %s\n", argv[3]);
+        return 1;
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "guarded_program.h"
 
 #include "support/event_loop.h"
+#include "support/login_entry.h"
+#include "support/process_control.h"
 #include "support/process_state.h"
 #include "support/program_driver.h"
 #include "support/temp_folder.h"
@@ -20,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -34,18 +35,9 @@ struct LastRow {
 
 class ProgramGuardian : public GuardedProgram {
 protected:
-    // The entry's Exec: the program's path, quoted, as its one argument.
-    QString loginProgram() const
-    {
-        QFile entry(loginEntry());
-        if (!entry.open(QIODevice::ReadOnly))
-            return {};
-        for (const QByteArray& line : entry.readAll().split('\n')) {
-            if (line.startsWith("Exec=\"") && line.endsWith('"'))
-                return QString::fromUtf8(line.mid(6, line.size() - 7));
-        }
-        return {};
-    }
+    bool loginEntryExists() const { return LoginEntry::exists(_home.path()); }
+    // The entry's program: its path, quoted, as its one argument.
+    QString loginProgram() const { return LoginEntry::program(_home.path()); }
 
     LastRow lastRow() const
     {
@@ -121,7 +113,7 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionHoweverOftenItIsKilled)
     const qint64 beforeKills = p().processId();
     for (int kill = 0; kill < 6; ++kill) {
         for (const qint64 program : p().programs())
-            ::kill(pid_t(program), SIGKILL);
+            killProcess(program);
         waitUntil([] { return false; }, 80);
     }
     EXPECT_TRUE(newHolder(beforeKills, 60000)) << "the lock was not taken again\n" << p().output().toStdString();
@@ -129,7 +121,7 @@ TEST_F(ProgramGuardian, AKilledProgramIsBackInItsSessionHoweverOftenItIsKilled)
     EXPECT_TRUE(p().waitFor([&] { return p().cardShowing(); }, 20000)) << p().output().toStdString();
     EXPECT_EQ(p().guardians().size(), 1);
     EXPECT_FALSE(p().output().contains(QStringLiteral("it is not started again"))) << p().output().toStdString();
-    EXPECT_TRUE(QFile::exists(loginEntry()));
+    EXPECT_TRUE(loginEntryExists());
 }
 
 TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLoginEntry)
@@ -138,17 +130,17 @@ TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLogin
     // Getting ready, nothing keeps the program yet.
     ASSERT_TRUE(p().setUpSession(5, 0)) << p().problem().toStdString();
     EXPECT_TRUE(p().guardians().isEmpty());
-    EXPECT_FALSE(QFile::exists(loginEntry()));
+    EXPECT_FALSE(loginEntryExists());
 
     ASSERT_TRUE(p().click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p().waitFor([&] { return p().cardShowing(); })) << p().windows().dump();
     ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
     ASSERT_EQ(p().guardians().size(), 1);
-    ASSERT_TRUE(QFile::exists(loginEntry()));
+    ASSERT_TRUE(loginEntryExists());
     EXPECT_EQ(QFileInfo(loginProgram()).canonicalFilePath(), QFileInfo(QStringLiteral(QUORVEL_PROGRAM)).canonicalFilePath());
 
     const qint64 guardian = p().guardians().first();
-    ::kill(pid_t(guardian), SIGKILL);
+    killProcess(guardian);
     ASSERT_TRUE(waitUntil([&] {
         const QList<qint64> now = p().guardians();
         return now.size() == 1 && now.first() != guardian;
@@ -166,7 +158,7 @@ TEST_F(ProgramGuardian, AKilledGuardianIsReplacedAndTheQuitGateEndsItAndTheLogin
         "my notes and shut everything down properly before it happens")))
         << p().problem().toStdString();
     EXPECT_TRUE(waitUntil([&] { return p().guardians().isEmpty(); })) << p().output().toStdString();
-    EXPECT_FALSE(QFile::exists(loginEntry()));
+    EXPECT_FALSE(loginEntryExists());
     EXPECT_EQ(p().programs(), QList<qint64>{p().processId()});
 }
 
@@ -176,7 +168,7 @@ TEST_F(ProgramGuardian, ASessionThatRanOutWithNothingRunningIsWrittenDownAsStopp
     ASSERT_TRUE(p().lockIn(5)) << p().problem().toStdString();
     ASSERT_TRUE(p().waitForGuardian()) << p().output().toStdString();
     p().killAll();
-    ASSERT_TRUE(QFile::exists(loginEntry()));
+    ASSERT_TRUE(loginEntryExists());
 
     // The next start comes ten minutes later, past the five-minute deadline.
     _program = std::make_unique<ProgramDriver>(_home.path(), ProgramDriver::clockAhead(10 * 60 * 1000), _port);
@@ -198,6 +190,6 @@ TEST_F(ProgramGuardian, ASessionThatRanOutWithNothingRunningIsWrittenDownAsStopp
     EXPECT_TRUE(row.ended);
     EXPECT_EQ(row.finished, 0);
     // No live session: the login entry goes, and nothing keeps the program.
-    EXPECT_FALSE(QFile::exists(loginEntry()));
+    EXPECT_FALSE(loginEntryExists());
     EXPECT_TRUE(p().guardians().isEmpty());
 }

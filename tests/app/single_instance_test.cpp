@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 #include "support/event_loop.h"
+#include "support/process_control.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -44,7 +44,7 @@ public:
         waitUntil([&] { return _process.state() == QProcess::NotRunning; }, timeoutMs);
         return _process.state() == QProcess::NotRunning ? _process.exitCode() : -1;
     }
-    void signal(int number) { ::kill(pid_t(_process.processId()), number); }
+    qint64 pid() const { return _process.processId(); }
     void closeInput() { _process.closeWriteChannel(); }
     QProcess& process() { return _process; }
 
@@ -92,7 +92,7 @@ TEST_F(SingleInstanceTest, AKilledHolderDoesNotKeepTheFolderLocked)
     {
         Claimant crashed(data(), sockets());
         ASSERT_EQ(crashed.nextLine(), QStringLiteral("first"));
-        crashed.signal(SIGKILL);
+        killProcess(crashed.pid());
         crashed.exitCode();
     }
     // The dead run's lock file and socket are both still there.
@@ -107,11 +107,11 @@ TEST_F(SingleInstanceTest, AHolderThatDoesNotAnswerStillKeepsTheDatabase)
 {
     Claimant frozen(data(), sockets());
     ASSERT_EQ(frozen.nextLine(), QStringLiteral("first"));
-    frozen.signal(SIGSTOP);
+    freezeProcess(frozen.pid());
     Claimant second(data(), sockets());
     EXPECT_EQ(second.nextLine(), QStringLiteral("failed"));
     EXPECT_EQ(second.exitCode(), 1);
-    frozen.signal(SIGCONT);
+    thawProcess(frozen.pid());
 }
 
 TEST_F(SingleInstanceTest, OnlyTheShowRequestIsUnderstood)

@@ -51,12 +51,18 @@ TEST(FindProjectFile, ClimbsSevenAncestorsButNotEight)
 TEST(FindProjectFile, ExecutableBesideWinsOverNestedDistAndDirectoriesDoNotCount)
 {
     TempFolder tmp;
-    touch(tmp.file(QStringLiteral("python_sidecar/dist/detector/detector")));
+    // The detector program is named as its system names programs.
+#ifdef Q_OS_WIN
+    const QString detectorFile = QStringLiteral("detector.exe");
+#else
+    const QString detectorFile = QStringLiteral("detector");
+#endif
+    touch(tmp.file(QStringLiteral("python_sidecar/dist/detector/") + detectorFile));
     const ProjectFileSearch search{tmp.path(), tmp.path()};
-    EXPECT_EQ(findSidecarExe(search), QDir::toNativeSeparators(tmp.file(QStringLiteral("python_sidecar/dist/detector/detector"))));
+    EXPECT_EQ(findSidecarExe(search), QDir::toNativeSeparators(tmp.file(QStringLiteral("python_sidecar/dist/detector/") + detectorFile)));
 
-    touch(tmp.file(QStringLiteral("detector/detector")));
-    EXPECT_EQ(findSidecarExe(search), QDir::toNativeSeparators(tmp.file(QStringLiteral("detector/detector"))));
+    touch(tmp.file(QStringLiteral("detector/") + detectorFile));
+    EXPECT_EQ(findSidecarExe(search), QDir::toNativeSeparators(tmp.file(QStringLiteral("detector/") + detectorFile)));
 
     QDir().mkpath(tmp.file(QStringLiteral("python_sidecar/detector.py")));
     EXPECT_FALSE(findSidecarScript(search));

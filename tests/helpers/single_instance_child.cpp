@@ -6,7 +6,11 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <thread>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,11 +34,22 @@ int main(int argc, char** argv)
     case SingleInstance::Claim::first: say("first"); break;
     }
     QObject::connect(&instance, &SingleInstance::showRequested, [] { say("show"); });
+#ifdef Q_OS_WIN
+    // Windows' event loop cannot watch a pipe: a thread of this helper waits
+    // for the end of its input instead.
+    std::thread([] {
+        char byte;
+        while (std::fread(&byte, 1, 1, stdin) == 1) {
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    }).detach();
+#else
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[64];
         if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
             QCoreApplication::quit();
     });
+#endif
     return QCoreApplication::exec();
 }

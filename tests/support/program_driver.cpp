@@ -13,16 +13,15 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
-#include <algorithm>
-#include <csignal>
 
 ProgramDriver::ProgramDriver(const QString& dataHome, const QString& clock, quint16 extensionPort)
     : _dataHome(dataHome),
       _clock(clock),
       _port(extensionPort),
-      _socketPath(QDir(dataHome).filePath(QStringLiteral("control.sock"))),
+      _socketPath(_controlChannel(dataHome)),
       _outputPath(QDir(dataHome).filePath(QStringLiteral("program-output.txt")))
 {
+    _takeDataFolder();
 }
 
 // A guardian would start a program ended any other way again.
@@ -46,11 +45,6 @@ QString ProgramDriver::fasterClock(double factor)
 QString ProgramDriver::clockAhead(qint64 aheadMs)
 {
     return QStringLiteral("%1:2").arg(QDateTime::currentMSecsSinceEpoch() - aheadMs);
-}
-
-QString ProgramDriver::dataFolder() const
-{
-    return QDir(_dataHome).filePath(QStringLiteral("Quorvel"));
 }
 
 bool ProgramDriver::start()
@@ -98,71 +92,17 @@ bool ProgramDriver::adoptRestarted(qint64 formerPid, int timeoutMs)
     return _connect(timeoutMs);
 }
 
-QList<qint64> ProgramDriver::_processes(bool guardians) const
-{
-    const QString program = QFileInfo(QStringLiteral(QUORVEL_PROGRAM)).canonicalFilePath();
-    const QByteArray home = "XDG_DATA_HOME=" + QFile::encodeName(_dataHome);
-    QList<qint64> found;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || processEnded(pid) ||
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
-            continue;
-        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!environment.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly) ||
-            !environment.readAll().split('\0').contains(home))
-            continue;
-        if (commandLine.readAll().split('\0').contains("--guardian") == guardians)
-            found.append(pid);
-    }
-    return found;
-}
-
 QList<qint64> ProgramDriver::guardians() const
 {
     return _processes(true);
 }
 
-bool ProgramDriver::waitForGuardian(int timeoutMs)
-{
-    return waitUntil(
-        [&] {
-            for (const qint64 guardian : guardians()) {
-                const QDir fds(QStringLiteral("/proc/%1/fd").arg(guardian));
-                for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
-                    if (QFile::symLinkTarget(fds.filePath(fd)).endsWith(QStringLiteral("[pidfd]")))
-                        return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-}
 
 QList<qint64> ProgramDriver::programs() const
 {
     return _processes(false);
 }
 
-void ProgramDriver::killAll()
-{
-    _control.reset();
-    QList<qint64> all = guardians() + programs();
-    for (const qint64 pid : all)
-        ::kill(pid_t(pid), SIGSTOP);
-    // One started in between is caught on a second look.
-    all = guardians() + programs();
-    for (const qint64 pid : all) {
-        ::kill(pid_t(pid), SIGSTOP);
-        ::kill(pid_t(pid), SIGKILL);
-    }
-    waitUntil([&] { return std::all_of(all.begin(), all.end(), processEnded); }, 5000);
-    if (_process)
-        _process->waitForFinished(1000);
-}
 
 QProcessEnvironment ProgramDriver::_environment() const
 {
@@ -208,6 +148,17 @@ bool ProgramDriver::_connect(int timeoutMs)
             socket->connectToServer(_socketPath);
             if (!socket->waitForConnected(200))
                 return false;
+#ifdef Q_OS_WIN
+            // Under Wine a client that connects while the program's pipe is
+            // still being set up is never heard: only one that is answered counts.
+            socket->write("{\"do\":\"read\",\"name\":\"\"}\n");
+            socket->waitForBytesWritten(1000);
+            if (!socket->waitForReadyRead(1000))
+                return false;
+            while (!socket->canReadLine() && socket->waitForReadyRead(1000)) {
+            }
+            socket->readLine();
+#endif
             _control = std::move(socket);
             return true;
         },
@@ -215,16 +166,6 @@ bool ProgramDriver::_connect(int timeoutMs)
            _control != nullptr;
 }
 
-void ProgramDriver::kill()
-{
-    if (running()) {
-        ::kill(pid_t(_pid), SIGKILL);
-        waitUntil([&] { return processEnded(_pid); }, 5000);
-        if (_ownChild)
-            _process->waitForFinished(5000);
-    }
-    _control.reset();
-}
 
 // The exit code is known only for the process this driver started.
 int ProgramDriver::waitForExit(int timeoutMs)
@@ -253,9 +194,19 @@ ProgramDriver::Json ProgramDriver::send(const Json& request)
         return Json{{"ok", false}, {"error", "not connected"}};
     _control->write(QByteArray::fromStdString(request.dump()) + '\n');
     _control->flush();
+#ifdef Q_OS_WIN
+    // Nor does it send before it is waited on.
+    _control->waitForBytesWritten(5000);
+#endif
     QByteArray line;
     waitUntil(
         [&] {
+#ifdef Q_OS_WIN
+            // A pipe on Windows (Wine's, at least) hands over what arrived
+            // only when waited on, not through the event loop.
+            if (!_control->canReadLine())
+                _control->waitForReadyRead(20);
+#endif
             if (_control->canReadLine()) {
                 line = _control->readLine();
                 return true;

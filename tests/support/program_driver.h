@@ -102,6 +102,12 @@ public:
     bool cardShowing();
 
 private:
+    // Where the program's control channel listens for this data home: a
+    // socket file in it, or on Windows a named pipe named after it.
+    static QString _controlChannel(const QString& dataHome);
+    // Makes dataFolder() this data home's: on Windows, where the folder is
+    // the profile's one, whatever another data home left there goes.
+    void _takeDataFolder() const;
     bool _connect(int timeoutMs);
     // `done`, setting `problem()` to `what` and the program's output when false.
     bool _step(bool done, const char* what);

@@ -264,12 +264,16 @@ TEST_F(DownloadTest, DownloadFolderMustBeAPrivateFolderOfThisUser)
     EXPECT_EQ(downloadInto(shared), UpdateDownload{.message = didNotFinish});
     EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/q.exe/inside")).isDir());
 
+    // A folder of someone else's is made with POSIX ownership; Windows gives
+    // folders away through access lists.
+#ifndef Q_OS_WIN
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a folder to someone else";
     const QString someoneElses = downloads.file(QStringLiteral("someone else's"));
     ASSERT_TRUE(QDir().mkpath(someoneElses));
     ASSERT_EQ(::chown(QFile::encodeName(someoneElses).constData(), 65534, 65534), 0);
     EXPECT_EQ(downloadInto(someoneElses), UpdateDownload{.message = didNotFinish});
+#endif
 }
 
 TEST(DownloadFolder, IsQuorvelUpdateInTheTemporaryFolder)

@@ -164,7 +164,11 @@ TEST(SelfPath, IsTheProgramPathLowercasedWithBackslashes)
     EXPECT_FALSE(path.isEmpty());
     EXPECT_FALSE(path.contains(u'/'));
     EXPECT_EQ(path, path.toLower());
+#ifdef Q_OS_WIN
+    EXPECT_TRUE(path.endsWith(QStringLiteral("\\workspace_test.exe"))) << path.toStdString();
+#else
     EXPECT_TRUE(path.endsWith(QStringLiteral("\\workspace_test"))) << path.toStdString();
+#endif
 }
 
 }  // namespace
