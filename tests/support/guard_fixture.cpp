@@ -55,6 +55,7 @@ PermissionAnswer addToWork(const QString& reason)
 
 void GuardFixture::SetUp()
 {
+    link.setPeerCheck(letThisProgramIn);
     link.start();
     ASSERT_NE(link.port(), 0);
     makeGuard();
@@ -73,7 +74,7 @@ void GuardFixture::makeGuard(std::chrono::milliseconds questionLimit)
 
 void GuardFixture::connectAddon(const QString& browser)
 {
-    addon = std::make_unique<AddonPeer>();
+    addon = std::make_unique<AddonPeer>(browser == QLatin1String("Firefox") ? firefoxOrigin : extensionOrigin);
     ASSERT_TRUE(addon->open(link.port(), pairingCode));
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     addon->send(QStringLiteral(R"({"type":"hello","browser":"%1"})").arg(browser));
@@ -94,7 +95,9 @@ void GuardFixture::showTabs(const QList<BrowserTab>& tabs)
         list.append(QJsonObject{{QStringLiteral("id"), tab.id},
                                 {QStringLiteral("url"), tab.url},
                                 {QStringLiteral("title"), tab.title},
-                                {QStringLiteral("active"), tab.active}});
+                                {QStringLiteral("active"), tab.active},
+                                {QStringLiteral("windowId"), tab.windowId},
+                                {QStringLiteral("frames"), QJsonArray::fromStringList(tab.frames)}});
     }
     const QJsonObject message{{QStringLiteral("type"), QStringLiteral("tabs")}, {QStringLiteral("tabs"), list}};
     addon->send(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));

@@ -205,6 +205,7 @@ TEST(ExtensionLinkSecrecy, ThePairingCodeNeverReachesALogLine)
     LogCapture log;
     {
         ExtensionLink link(secret, 0, clock);
+        link.setPeerCheck(letThisProgramIn);
         link.start();
         const QByteArray host = "127.0.0.1:" + QByteArray::number(link.port());
         AddonPeer addon;
