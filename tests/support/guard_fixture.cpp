@@ -74,8 +74,11 @@ void GuardFixture::makeGuard(std::chrono::milliseconds questionLimit)
 
 void GuardFixture::connectAddon(const QString& browser)
 {
-    addon = std::make_unique<AddonPeer>(browser == QLatin1String("Firefox") ? firefoxOrigin : extensionOrigin);
-    ASSERT_TRUE(addon->open(link.port(), pairingCode));
+    const QString origin = browser == QLatin1String("Firefox") ? firefoxOrigin : extensionOrigin;
+    addon = std::make_unique<AddonPeer>(origin);
+    // The add-on of another browser than the one paired last needs the code pasted.
+    const bool pasted = !link.pairedOrigin().isEmpty() && link.pairedOrigin() != origin;
+    ASSERT_TRUE(addon->open(link.port(), pairingCode, pasted));
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     addon->send(QStringLiteral(R"({"type":"hello","browser":"%1"})").arg(browser));
     ASSERT_TRUE(waitUntil([&] { return link.browser() == browser; }));
