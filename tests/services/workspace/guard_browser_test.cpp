@@ -78,7 +78,7 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     const auto standsForItself = [&] {
         const std::vector<Intruder> seen = guard.onScreen();
         return std::any_of(seen.cbegin(), seen.cend(), [&](const Intruder& candidate) {
-            return candidate.handle == window && candidate.item.id() == QStringLiteral("app:chromium");
+            return candidate.handle == window && candidate.item.id() == QStringLiteral("app:chromium~unseen");
         });
     };
     EXPECT_FALSE(standsForItself());
@@ -111,7 +111,7 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     EXPECT_LE(caughtAfter, limit);
     ASSERT_FALSE(watched.asked.empty());
     EXPECT_EQ(watched.asked.front().handle, window);
-    EXPECT_EQ(watched.asked.front().item.id(), QStringLiteral("app:chromium"));
+    EXPECT_EQ(watched.asked.front().item.id(), QStringLiteral("app:chromium~unseen"));
     guard.stop();
 }
 
