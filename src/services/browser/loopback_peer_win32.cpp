@@ -21,7 +21,7 @@ QString programOf(DWORD pid)
     DWORD length = MAX_PATH * 4;
     const bool ok = QueryFullProcessImageNameW(process, 0, path, &length);
     CloseHandle(process);
-    return ok ? QDir::fromNativeSeparators(QString::fromWCharArray(path, int(length))) : QString();
+    return ok ? QDir::fromNativeSeparators(QString::fromWCharArray(path, static_cast<int>(length))) : QString();
 }
 
 // The owning process of the first IPv4 row the predicate picks. The table
@@ -49,7 +49,7 @@ std::optional<LoopbackPeer> ownerOfRow(const std::function<bool(const MIB_TCPROW
 
 quint16 portOf(DWORD networkOrder)
 {
-    return ntohs(u_short(networkOrder));
+    return ntohs(static_cast<u_short>(networkOrder));
 }
 
 bool isLoopback(DWORD networkOrderAddress)
