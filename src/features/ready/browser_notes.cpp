@@ -23,7 +23,7 @@ QString BrowserNotes::textFor(const QStringList& browsersWithoutAddon, const QSt
     QStringList parts;
     for (const QString& browser : browsersWithoutAddon)
         parts.append(QStringLiteral("%1 has no Quorvel add-on, so its tabs cannot be told apart: once locked, each "
-                                    "%1 window is judged by its title alone. To add it, go Back, follow \"Add the "
+                                    "%1 window is asked about as a whole, then judged by its title alone. To add it, go Back, follow \"Add the "
                                     "browser add-on\" for %1 and paste the pairing code into it.")
                          .arg(browser));
     if (!linkProblem.isEmpty())
@@ -34,9 +34,9 @@ QString BrowserNotes::textFor(const QStringList& browsersWithoutAddon, const QSt
 void BrowserNotes::_follow()
 {
     const QString text = textFor(_guard.browsersWithoutAddon(), _link.problem());
+    setVisible(!text.isEmpty());
     if (text == this->text())
         return;
     setText(text);
     setAccessibleName(text);
-    setVisible(!text.isEmpty());
 }

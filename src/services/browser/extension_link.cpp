@@ -103,7 +103,7 @@ void ExtensionLink::_onMessage(const QString& text)
         return;
     // A Chromium add-on saying it runs in Firefox (or the other way round)
     // would have the guard trust it with windows it cannot see.
-    if (!_protocol.browser().isEmpty() && !helloFitsOrigin(_socket->origin(), _protocol.browser())) {
+    if (_socket && !_protocol.browser().isEmpty() && !helloFitsOrigin(_socket->origin(), _protocol.browser())) {
         linkLog(QStringLiteral("refused an add-on of %1 saying it runs in %2").arg(_socket->origin(), _protocol.browser()));
         _protocol.forgetBrowser();
         _socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("not that browser"));
