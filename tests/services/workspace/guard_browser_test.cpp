@@ -33,34 +33,69 @@ std::optional<BrowserTab> activeTab(const ExtensionLink& link, const QString& ti
     return std::nullopt;
 }
 
-TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOnce)
-{
-    ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
-        << "run `npm ci` in tests/support/browser (./test does it)";
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
+// Debian's Chromium with the add-on loaded, not yet paired, and a guard on
+// the real desktop whose questions are answered "no answer" at once.
+class ChromiumBeforePairing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
+            << "run `npm ci` in tests/support/browser (./test does it)";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
+        link.start();
+        // Another program on this machine may hold the port for a while; the
+        // link tries again by itself.
+        ASSERT_TRUE(waitUntil([&] { return link.listening(); }, 6 * ExtensionLink::retryListenMs));
+        ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
+        watched.hearQuestionsOf(guard);
+    }
+    void TearDown() override { guard.stop(); }
+
+    QString open(const QString& title, const QString& host = QStringLiteral("127.0.0.1"), const QString& frame = {})
+    {
+        QJsonObject command = browserCommand("open", {{QStringLiteral("title"), title}, {QStringLiteral("host"), host}});
+        if (!frame.isEmpty())
+            command.insert(QStringLiteral("frame"), frame);
+        return browser.call(command).value(QStringLiteral("url")).toString();
+    }
+    void pair()
+    {
+        ASSERT_EQ(browser
+                      .call(browserCommand("pair", {{QStringLiteral("code"), code},
+                                                    {QStringLiteral("expect"), QStringLiteral("connected")}}))
+                      .value(QStringLiteral("state"))
+                      .toString(),
+                  QStringLiteral("connected"));
+        ASSERT_TRUE(waitUntil([&] { return link.connected(); }, 10000));
+    }
+    bool asked(const QString& id, int timeoutMs = 20000)
+    {
+        return waitUntil(
+            [&] {
+                return std::any_of(watched.asked.cbegin(), watched.asked.cend(),
+                                   [&](const Intruder& candidate) { return candidate.item.id() == id; });
+            },
+            timeoutMs);
+    }
+    static bool hasId(const QList<WorkItem>& items, const QString& id)
+    {
+        return std::any_of(items.cbegin(), items.cend(), [&](const WorkItem& item) { return item.id() == id; });
+    }
 
     // The add-on knows only the program's real port.
     const QString code = newPairingCode();
-    ExtensionLink link(code);
-    link.start();
-    // Another program on this machine may hold the port for a while; the
-    // link tries again by itself.
-    ASSERT_TRUE(waitUntil([&] { return link.listening(); }, 6 * ExtensionLink::retryListenMs));
+    ExtensionLink link{code};
     BrowserDriver browser;
-    ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
-    ASSERT_EQ(browser
-                  .call(browserCommand("pair", {{QStringLiteral("code"), code},
-                                                {QStringLiteral("expect"), QStringLiteral("connected")}}))
-                  .value(QStringLiteral("state"))
-                  .toString(),
-              QStringLiteral("connected"));
-    ASSERT_TRUE(waitUntil([&] { return link.connected(); }, 10000));
+    WatchedTracker watched;
+    WorkspaceGuard guard{link, SystemClock::instance(), watched.desktop()};
+};
+
+TEST_F(ChromiumBeforePairing, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOnce)
+{
+    pair();
     browser.call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Eigenvalues")}}));
     ASSERT_TRUE(waitUntil([&] { return activeTab(link, QStringLiteral("Eigenvalues")).has_value(); }, 10000));
 
-    WatchedTracker watched;
-    WorkspaceGuard guard(link, SystemClock::instance(), watched.desktop());
-    watched.hearQuestionsOf(guard);
     guard.startGettingReady(QStringLiteral("Eigenvalues of a matrix"));
     guard.lockIn();
     ASSERT_EQ(guard.allowedItems().size(), 1);
@@ -116,61 +151,6 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     EXPECT_EQ(watched.asked.front().item.id(), QStringLiteral("app:chromium~unseen"));
     guard.stop();
 }
-
-// Debian's Chromium with the add-on loaded, not yet paired, and a guard on
-// the real desktop whose questions are answered "no answer" at once.
-class ChromiumBeforePairing : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
-            << "run `npm ci` in tests/support/browser (./test does it)";
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
-        link.start();
-        ASSERT_TRUE(waitUntil([&] { return link.listening(); }, 6 * ExtensionLink::retryListenMs));
-        ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
-        watched.hearQuestionsOf(guard);
-    }
-    void TearDown() override { guard.stop(); }
-
-    QString open(const QString& title, const QString& host = QStringLiteral("127.0.0.1"), const QString& frame = {})
-    {
-        QJsonObject command = browserCommand("open", {{QStringLiteral("title"), title}, {QStringLiteral("host"), host}});
-        if (!frame.isEmpty())
-            command.insert(QStringLiteral("frame"), frame);
-        return browser.call(command).value(QStringLiteral("url")).toString();
-    }
-    void pair()
-    {
-        ASSERT_EQ(browser
-                      .call(browserCommand("pair", {{QStringLiteral("code"), code},
-                                                    {QStringLiteral("expect"), QStringLiteral("connected")}}))
-                      .value(QStringLiteral("state"))
-                      .toString(),
-                  QStringLiteral("connected"));
-        ASSERT_TRUE(waitUntil([&] { return link.connected(); }, 10000));
-    }
-    bool asked(const QString& id, int timeoutMs = 20000)
-    {
-        return waitUntil(
-            [&] {
-                return std::any_of(watched.asked.cbegin(), watched.asked.cend(),
-                                   [&](const Intruder& candidate) { return candidate.item.id() == id; });
-            },
-            timeoutMs);
-    }
-    static bool hasId(const QList<WorkItem>& items, const QString& id)
-    {
-        return std::any_of(items.cbegin(), items.cend(), [&](const WorkItem& item) { return item.id() == id; });
-    }
-
-    // The add-on knows only the program's real port.
-    const QString code = newPairingCode();
-    ExtensionLink link{code};
-    BrowserDriver browser;
-    WatchedTracker watched;
-    WorkspaceGuard guard{link, SystemClock::instance(), watched.desktop()};
-};
 
 // The ordinary first time: the browser is open while getting ready, the
 // add-on is paired afterwards. The browser is never one item on the list, and
