@@ -15,19 +15,32 @@ function siteOf(url) {
   }
 }
 
-// The addresses of the frames of other sites than the page's own, each site once.
+// Frames smaller than this show nothing to look at: counters, ads' pixels,
+// hidden helpers of the page.
+const MIN_FRAME_WIDTH = 100;
+const MIN_FRAME_HEIGHT = 60;
+
+// Runs inside each frame: what the frame shows and how much room it has.
+function frameView() {
+  return { url: location.href, top: window === window.top, width: innerWidth, height: innerHeight };
+}
+
+// The addresses of the frames of other sites than the page's own that have
+// room to show something, each site once.
 async function framedSites(tab) {
   const own = siteOf(tab.url || tab.pendingUrl || '');
-  let frames;
+  if (!own || tab.discarded) return [];
+  let views;
   try {
-    frames = (await chrome.webNavigation.getAllFrames({ tabId: tab.id })) ?? [];
+    views = await chrome.scripting.executeScript({ target: { tabId: tab.id, allFrames: true }, func: frameView });
   } catch {
-    return [];  // a discarded tab, or one the browser protects
+    return [];  // still loading, or a page the browser protects
   }
   const seen = new Map();
-  for (const frame of frames) {
-    const site = frame.frameId === 0 ? null : siteOf(frame.url);
-    if (site && site !== own && !seen.has(site) && seen.size < MAX_FRAMES) seen.set(site, frame.url);
+  for (const { result: view } of views ?? []) {
+    if (!view || view.top || view.width < MIN_FRAME_WIDTH || view.height < MIN_FRAME_HEIGHT) continue;
+    const site = siteOf(view.url);
+    if (site && site !== own && !seen.has(site) && seen.size < MAX_FRAMES) seen.set(site, view.url);
   }
   return [...seen.values()];
 }
@@ -51,7 +64,7 @@ export async function tabFacts() {
 
 // Calls `changed` whenever a tab's frames or a window's shown tab may differ.
 export function watchTabFacts(changed) {
-  chrome.webNavigation.onCommitted.addListener((details) => {
+  chrome.webNavigation.onCompleted.addListener((details) => {
     if (details.frameId !== 0) changed();
   });
   chrome.windows.onFocusChanged.addListener(changed);
