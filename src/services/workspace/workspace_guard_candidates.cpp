@@ -1,10 +1,9 @@
 #include "services/workspace/workspace_guard_candidates.h"
 
+#include "services/browser/browser_families.h"
 #include "services/browser/extension_link.h"
 #include "services/workspace/distractions.h"
 #include "services/workspace/workspace_guard_app_item.h"
-#include "services/browser/browser_families.h"
-
 #include "services/workspace/workspace_guard_window_match.h"
 
 #include <QDir>
