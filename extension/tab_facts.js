@@ -15,32 +15,19 @@ function siteOf(url) {
   }
 }
 
-// Frames smaller than this show nothing to look at: counters, ads' pixels,
-// hidden helpers of the page.
-const MIN_FRAME_WIDTH = 100;
-const MIN_FRAME_HEIGHT = 60;
-
-// Runs inside each frame: what the frame shows and how much room it has.
-function frameView() {
-  return { url: location.href, top: window === window.top, width: innerWidth, height: innerHeight };
-}
-
-// The addresses of the frames of other sites than the page's own that have
-// room to show something, each site once.
+// The addresses of the frames of other sites than the page's own, each site once.
 async function framedSites(tab) {
   const own = siteOf(tab.url || tab.pendingUrl || '');
-  if (!own || tab.discarded) return [];
-  let views;
+  let frames;
   try {
-    views = await chrome.scripting.executeScript({ target: { tabId: tab.id, allFrames: true }, func: frameView });
+    frames = (await chrome.webNavigation.getAllFrames({ tabId: tab.id })) ?? [];
   } catch {
-    return [];  // still loading, or a page the browser protects
+    return [];  // a discarded tab, or one the browser protects
   }
   const seen = new Map();
-  for (const { result: view } of views ?? []) {
-    if (!view || view.top || view.width < MIN_FRAME_WIDTH || view.height < MIN_FRAME_HEIGHT) continue;
-    const site = siteOf(view.url);
-    if (site && site !== own && !seen.has(site) && seen.size < MAX_FRAMES) seen.set(site, view.url);
+  for (const frame of frames) {
+    const site = frame.frameId === 0 ? null : siteOf(frame.url);
+    if (site && site !== own && !seen.has(site) && seen.size < MAX_FRAMES) seen.set(site, frame.url);
   }
   return [...seen.values()];
 }
@@ -64,7 +51,7 @@ export async function tabFacts() {
 
 // Calls `changed` whenever a tab's frames or a window's shown tab may differ.
 export function watchTabFacts(changed) {
-  chrome.webNavigation.onCompleted.addListener((details) => {
+  chrome.webNavigation.onCommitted.addListener((details) => {
     if (details.frameId !== 0) changed();
   });
   chrome.windows.onFocusChanged.addListener(changed);
