@@ -9,6 +9,7 @@
 #include "support/stand_in_addon.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -34,7 +35,11 @@ TEST(LoopbackPeer, TheKernelNamesTheProcessAtEachEndOfALoopbackConnection)
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
     ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState && server.hasPendingConnections(); }));
 
+    QElapsedTimer lookup;
+    lookup.start();
     const std::optional<LoopbackPeer> peer = loopbackPeer(client.localPort(), server.serverPort());
+    // What one accepted connection costs the event loop, for the record.
+    RecordProperty("lookup_us", static_cast<int>(lookup.nsecsElapsed() / 1000));
     ASSERT_TRUE(peer);
     EXPECT_EQ(peer->pid, QCoreApplication::applicationPid());
     EXPECT_EQ(peer->program, thisProgram());
