@@ -69,6 +69,7 @@ QString tabsMessage(int count = 300, int variant = 0)
 bool joinAddon(benchmark::State& state, ExtensionLink& link, AddonPeer& addon, const QString& browser,
                const QString& tabs, qsizetype tabCount)
 {
+    link.setPeerCheck(letThisProgramIn);
     link.start();
     if (!addon.open(link.port(), code)) {
         state.SkipWithError("the add-on could not connect");

@@ -113,6 +113,8 @@ int main(int argc, char** argv)
     const quint16 port = probe.serverPort();
     probe.close();
     ProgramDriver program(home.path(), QStringLiteral("%1:1").arg(QDateTime::currentMSecsSinceEpoch()), port);
+    // The benchmark itself speaks for the add-on, and it is no browser.
+    program.addEnvironment(QStringLiteral("QUORVEL_TEST_ANY_ADDON_PEER"), QStringLiteral("1"));
 
     QElapsedTimer started;
     started.start();

@@ -6,6 +6,7 @@
 import { CODE_KEY, LinkState, STATE_KEY } from './link_state.js';
 import { showNotice } from './notice.js';
 import { answerTo, isChallenge, provesCode } from './pairing.js';
+import { tabFacts, watchTabFacts } from './tab_facts.js';
 
 const LINK = 'ws://127.0.0.1:8756/';
 const CHECK = 'http://127.0.0.1:8756/';
@@ -206,16 +207,7 @@ async function browserName() {
 
 async function sendTabs() {
   if (socket?.readyState !== WebSocket.OPEN) return;
-  const tabs = await chrome.tabs.query({});
-  send({
-    type: 'tabs',
-    tabs: tabs.filter((tab) => tab.id !== undefined && tab.id !== chrome.tabs.TAB_ID_NONE).map((tab) => ({
-      id: tab.id,
-      url: tab.url || tab.pendingUrl || '',
-      title: tab.title ?? '',
-      active: tab.active,
-    })),
-  });
+  send({ type: 'tabs', tabs: await tabFacts() });
 }
 
 // Tab events come in bursts (a page load fires several); one report per burst.
@@ -291,6 +283,7 @@ chrome.tabs.onActivated.addListener(tabsChanged);
 chrome.tabs.onReplaced.addListener(tabsChanged);
 chrome.tabs.onAttached.addListener(tabsChanged);
 chrome.tabs.onDetached.addListener(tabsChanged);
+watchTabFacts(tabsChanged);
 
 // Drops the link made with the old code and pairs with the one just saved.
 function pairAgain() {

@@ -20,6 +20,7 @@
 #include "data/stopped_from_outside.h"
 #include "data/store.h"
 #include "features/theme/app_theme.h"
+#include "services/browser/extension_link.h"
 #include "services/session/edited_records.h"
 #include "services/session/session_end.h"
 
@@ -140,6 +141,8 @@ int main(int argc, char** argv)
     ServiceContainer services(clock, options);
     services.overrideStore(store);
     services.overrideJournal(journal);
+    if (doors.anyAddonPeer)
+        services.extensionLink().setPeerCheck([](const PeerClaim&) { return PeerVerdict{}; });
     (services.darkMode() ? AppTheme::dark() : AppTheme::light()).apply(app);
 
     MainWindow window;

@@ -5,6 +5,7 @@
 #include "app/native_host.h"
 #include "app/root_view.h"
 #include "app/service_container.h"
+#include "app/takeover_excuses.h"
 #include "app/window_activation.h"
 #include "core/log.h"
 #include "data/store.h"
@@ -87,6 +88,7 @@ void QuorvelApp::start()
     };
     _session = &_services.focusSession();
     connect(_session, &FocusSession::changed, this, &QuorvelApp::_syncShortcuts);
+    new TakeoverExcuses(_services.extensionLink(), *_session, _services.journal(), _services.clock(), this);
 
     qApp->installEventFilter(this);
     _window.setCloseHandler([this] { _closeWindow(false); });

@@ -17,6 +17,7 @@ TestDoors TestDoors::fromEnvironment()
     const uint port = qEnvironmentVariableIntValue("QUORVEL_TEST_EXTENSION_PORT", &portOk);
     if (portOk && port > 0 && port < 65536)
         doors.extensionPort = quint16(port);
+    doors.anyAddonPeer = qEnvironmentVariable("QUORVEL_TEST_ANY_ADDON_PEER") == QLatin1String("1");
     return doors;
 }
 

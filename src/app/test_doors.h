@@ -17,6 +17,8 @@ class SplashScreen;
 struct TestDoors {
     std::unique_ptr<Clock> clock;           // empty: the real clock
     std::optional<quint16> extensionPort;  // empty: the add-on's own port
+    // A benchmark's add-on is the benchmark itself, no browser: it is let in.
+    bool anyAddonPeer = false;
 
     static TestDoors fromEnvironment();
 

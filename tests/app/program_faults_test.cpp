@@ -6,6 +6,8 @@
 #include "support/program_driver.h"
 #include "support/temp_folder.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,15 @@ TEST_F(ProgramFaults, WithTheAddonPortTakenTheCardSaysWhyAndWindowsAreStillGuard
     })) << p.problem().toStdString();
     EXPECT_TRUE(onTheCard.contains(QStringLiteral("another program is using port %1").arg(holder.serverPort())))
         << onTheCard.toStdString();
+    // The ready screen says it too, before lock-in, and both name the holder.
+    const QString onTheReadyScreen = p.text(QStringLiteral("browserNotes"));
+    shot(QStringLiteral("14_port_taken_ready"));
+    const QString holderNamed = QStringLiteral("another program is using port %1 (%2 (process %3, ")
+                                    .arg(holder.serverPort())
+                                    .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                    .arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(onTheCard.contains(holderNamed)) << onTheCard.toStdString();
+    EXPECT_TRUE(onTheReadyScreen.contains(holderNamed)) << onTheReadyScreen.toStdString();
 
     ASSERT_TRUE(p.click(QStringLiteral("lockIn")));
     ASSERT_TRUE(p.waitFor([&] { return p.cardShowing(); })) << p.windows().dump();

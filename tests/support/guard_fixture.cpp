@@ -55,6 +55,7 @@ PermissionAnswer addToWork(const QString& reason)
 
 void GuardFixture::SetUp()
 {
+    link.setPeerCheck(letThisProgramIn);
     link.start();
     ASSERT_NE(link.port(), 0);
     makeGuard();
@@ -73,8 +74,11 @@ void GuardFixture::makeGuard(std::chrono::milliseconds questionLimit)
 
 void GuardFixture::connectAddon(const QString& browser)
 {
-    addon = std::make_unique<AddonPeer>();
-    ASSERT_TRUE(addon->open(link.port(), pairingCode));
+    const QString origin = browser == QLatin1String("Firefox") ? firefoxOrigin : extensionOrigin;
+    addon = std::make_unique<AddonPeer>(origin);
+    // The add-on of another browser than the one paired last needs the code pasted.
+    const bool pasted = !link.pairedOrigin().isEmpty() && link.pairedOrigin() != origin;
+    ASSERT_TRUE(addon->open(link.port(), pairingCode, pasted));
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     addon->send(QStringLiteral(R"({"type":"hello","browser":"%1"})").arg(browser));
     ASSERT_TRUE(waitUntil([&] { return link.browser() == browser; }));
@@ -94,7 +98,9 @@ void GuardFixture::showTabs(const QList<BrowserTab>& tabs)
         list.append(QJsonObject{{QStringLiteral("id"), tab.id},
                                 {QStringLiteral("url"), tab.url},
                                 {QStringLiteral("title"), tab.title},
-                                {QStringLiteral("active"), tab.active}});
+                                {QStringLiteral("active"), tab.active},
+                                {QStringLiteral("windowId"), tab.windowId},
+                                {QStringLiteral("frames"), QJsonArray::fromStringList(tab.frames)}});
     }
     const QJsonObject message{{QStringLiteral("type"), QStringLiteral("tabs")}, {QStringLiteral("tabs"), list}};
     addon->send(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));

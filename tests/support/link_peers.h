@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/browser/addon_peer_check.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,6 +15,13 @@
 
 inline const QString extensionOrigin = QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop");
 inline const QString firefoxOrigin = QStringLiteral("moz-extension://2f1c6e0a-7b3d-4c5e-9a8b-1d2e3f405162");
+
+// The link's peer check for tests whose add-on is this test program: it is
+// let in as the browser would be, and its program is not told.
+inline PeerVerdict letThisProgramIn(const PeerClaim&)
+{
+    return {};
+}
 
 // One request head, written out as given; std::nullopt leaves a header out.
 struct RawRequest {

@@ -62,6 +62,7 @@ void ScreensWorld::showTabs(const std::vector<Tab>& tabs)
 {
     ExtensionLink& link = _world.services.extensionLink();
     if (!_addon) {
+        link.setPeerCheck(letThisProgramIn);
         link.start();
         _addon = std::make_unique<AddonPeer>();
         ASSERT_TRUE(_addon->open(link.port(), _world.services.settings().pairingCode()));

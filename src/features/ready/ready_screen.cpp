@@ -1,6 +1,7 @@
 #include "features/ready/ready_screen.h"
 
 #include "features/agent/agent_view.h"
+#include "features/ready/browser_notes.h"
 #include "features/dialogs/session_dialogs.h"
 #include "features/screen_services.h"
 #include "features/theme/app_theme.h"
@@ -125,6 +126,7 @@ void ReadyScreen::_buildNotes(QVBoxLayout* page, const ScreenContext& context)
     passes->setAlignment(Qt::AlignCenter);
     passes->setProperty("tone", QStringLiteral("secondary"));
     page->addWidget(passes);
+    page->addWidget(new BrowserNotes(_guard, context.services.extensionLink(), this));
 
     page->addWidget(new PhoneKeyCard(context.services.phoneLink(), [this] { return _session.minutes(); }, this));
 }

@@ -17,6 +17,7 @@ ExtensionLink::ExtensionLink(QString code, quint16 port, const Clock& clock, QSt
 {
     connect(_listener, &LinkListener::problemChanged, this, &ExtensionLink::changed);
     connect(_listener, &LinkListener::webSocket, this, &ExtensionLink::_accept);
+    connect(_listener, &LinkListener::peerRefused, this, &ExtensionLink::peerRefused);
     connect(_gate, &PairingGate::pairedOriginChanged, this, &ExtensionLink::pairedOriginChanged);
     connect(_gate, &PairingGate::proven, this, &ExtensionLink::_adopt);
 }
@@ -43,6 +44,8 @@ void ExtensionLink::notice(qint64 tabId, const QString& text)
 void ExtensionLink::_accept(QWebSocket* socket)
 {
     socket->setParent(this);
+    const std::optional<LoopbackPeer> peer = _listener->takePeer(socket->peerPort());
+    _programs.insert(socket, peer ? peer->program : QString());
     socket->setMaxAllowedIncomingMessageSize(maxFrameBytes);
     socket->setMaxAllowedIncomingFrameSize(maxFrameBytes);
     // A replaced or unproven socket may still deliver frames; only the
@@ -76,6 +79,7 @@ void ExtensionLink::_adopt(QWebSocket* socket, const QString& origin)
                             PairingGate::pairedElsewhereReason);
     }
     _socket = socket;
+    _browserProgram = _programs.value(socket);
     _protocol.forgetBrowser();
     emit changed();
 }
@@ -84,17 +88,28 @@ void ExtensionLink::_onSocketEnded(QWebSocket* socket)
 {
     socket->deleteLater();
     _gate->forget(socket);
+    _programs.remove(socket);
     if (socket != _socket)
         return;  // a replaced socket's late end changes nothing
     _socket = nullptr;
+    _browserProgram.clear();
     _protocol.forgetTabs();
     emit changed();
 }
 
 void ExtensionLink::_onMessage(const QString& text)
 {
-    if (_protocol.read(text))
-        emit changed();
+    if (!_protocol.read(text))
+        return;
+    // A Chromium add-on saying it runs in Firefox (or the other way round)
+    // would have the guard trust it with windows it cannot see.
+    if (_socket && !_protocol.browser().isEmpty() && !helloFitsOrigin(_socket->origin(), _protocol.browser())) {
+        linkLog(QStringLiteral("refused an add-on of %1 saying it runs in %2").arg(_socket->origin(), _protocol.browser()));
+        _protocol.forgetBrowser();
+        _socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("not that browser"));
+        return;
+    }
+    emit changed();
 }
 
 void ExtensionLink::_send(const QString& text)

@@ -6,6 +6,7 @@
 #include "services/browser/pairing_gate.h"
 #include "services/browser/tab_protocol.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -63,9 +64,16 @@ public:
     bool listening() const { return _listener->listening(); }
     // Why the add-on cannot reach the program, for the user; empty while it can.
     const QString& problem() const { return _listener->problem(); }
+    // Who may become the add-on's link: only a browser, unless replaced.
+    void setPeerCheck(PeerCheck check) { _listener->setPeerCheck(std::move(check)); }
+    // The program of the browser the connected add-on runs in, with '/'
+    // separators; empty while none is connected or it could not be read.
+    const QString& browserProgram() const { return _browserProgram; }
 
 signals:
     void changed();
+    // A program that is not the add-on's browser asked to speak for it.
+    void peerRefused(const QString& who);
     // The user paired another add-on: the program keeps its origin for later runs.
     void pairedOriginChanged(const QString& origin);
 
@@ -83,4 +91,7 @@ private:
     PairingGate* _gate;
     TabProtocol _protocol;
     QPointer<QWebSocket> _socket;
+    // The program at the other end of each WebSocket not yet ended.
+    QHash<QWebSocket*, QString> _programs;
+    QString _browserProgram;
 };

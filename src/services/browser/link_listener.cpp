@@ -38,16 +38,6 @@ void answerAndClose(QTcpSocket* socket, const QByteArray& response)
     socket->disconnectFromHost();
 }
 
-// The two families of add-on origins: Chromium's and Firefox's.
-bool isExtensionOrigin(const QString& origin)
-{
-    for (const QLatin1String scheme : {QLatin1String("chrome-extension://"), QLatin1String("moz-extension://")}) {
-        if (origin.startsWith(scheme) && origin.size() > scheme.size())
-            return true;
-    }
-    return false;
-}
-
 // A browser marks what a page sends: no-cors requests carry no Origin at all,
 // but their fetch metadata still tells them from the add-on's own. Chromium
 // marks the add-on's requests "none"; Firefox marks them "same-origin", which
@@ -103,15 +93,19 @@ void LinkListener::start()
 
 void LinkListener::_cannotListen(const QString& error)
 {
-    const bool firstTime = _problem.isEmpty();
-    _problem = QStringLiteral("The add-on cannot reach Quorvel: another program is using port %1. Windows are "
-                              "still locked; tabs will be once the port is free.")
-                   .arg(_port);
-    if (firstTime) {
-        linkLog(QStringLiteral("could not listen on 127.0.0.1:%1 (%2). Another program holds the "
-                               "port: tabs are not guarded until it is free, windows still are.")
+    // Who holds the port can change between tries; the text follows it.
+    const std::optional<LoopbackPeer> holder = portHolder(_port);
+    const QString holderText = holder ? QStringLiteral(" (%1)").arg(describePeer(holder)) : QString();
+    const QString problem = QStringLiteral("The add-on cannot reach Quorvel: another program is using port %1%2. "
+                                           "Windows are still locked; tabs will be once the port is free.")
+                                .arg(_port)
+                                .arg(holderText);
+    if (problem != _problem) {
+        linkLog(QStringLiteral("could not listen on 127.0.0.1:%1 (%2). %3 holds the port: tabs are not guarded "
+                               "until it is free, windows still are.")
                     .arg(_port)
-                    .arg(error));
+                    .arg(error, holder ? describePeer(holder) : QStringLiteral("Another program")));
+        _problem = problem;
         emit problemChanged();
     }
     if (!_retryListen) {
@@ -159,6 +153,10 @@ void LinkListener::_readHead(QTcpSocket* socket, QTimer* deadline)
         answerAndClose(socket, plainResponse());
         break;
     case Answer::upgrade:
+        if (!_peerAllowed(socket, *head)) {
+            answerAndClose(socket, statusResponse(403, "Forbidden"));
+            break;
+        }
         disconnect(socket, nullptr, this, nullptr);  // from now on the WebSocket server owns it
         _upgrader->handleConnection(socket);
         break;
@@ -167,7 +165,7 @@ void LinkListener::_readHead(QTcpSocket* socket, QTimer* deadline)
 
 LinkListener::Answer LinkListener::answer(const RequestHead& head) const
 {
-    const bool extensionOrigin = head.origin && isExtensionOrigin(*head.origin);
+    const bool extensionOrigin = head.origin && addonBuildOf(*head.origin) != AddonBuild::none;
     // Neither a web page nor a request meant for another host gets an answer
     // or a challenge, and neither counts as a wrong code: otherwise any page
     // could make the add-on wait with a few blind requests.
@@ -175,6 +173,21 @@ LinkListener::Answer LinkListener::answer(const RequestHead& head) const
         fromAWebPage(head, extensionOrigin))
         return Answer::refused;
     return head.upgrade ? Answer::upgrade : Answer::plain;
+}
+
+bool LinkListener::_peerAllowed(QTcpSocket* socket, const RequestHead& head)
+{
+    const PeerVerdict verdict = _peerCheck(PeerClaim{head.origin.value_or(QString()), socket->peerPort(), _port});
+    if (!verdict.allowed()) {
+        const QString who = describePeer(verdict.peer);
+        linkLog(QStringLiteral("refused %1 as the add-on: %2").arg(who, verdict.refusal));
+        emit peerRefused(who);
+        return false;
+    }
+    // An entry whose WebSocket never came is replaced by the next connection
+    // from the same port.
+    _peers.insert(socket->peerPort(), verdict.peer);
+    return true;
 }
 
 bool LinkListener::_addressedHere(const RequestHead& head) const

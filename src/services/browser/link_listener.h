@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/browser/addon_peer_check.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -33,9 +36,16 @@ public:
     const QString& problem() const { return _problem; }
     // How a request with this head is answered.
     Answer answer(const RequestHead& head) const;
+    // Who may become the add-on's link; checkAddonPeer unless replaced.
+    void setPeerCheck(PeerCheck check) { _peerCheck = std::move(check); }
+    // The process found at the other end of an upgraded connection, by the
+    // port it connected from; asked once, when its WebSocket is taken over.
+    std::optional<LoopbackPeer> takePeer(quint16 peerPort) { return _peers.take(peerPort); }
 
 signals:
     void problemChanged();
+    // A connection asked to be the add-on and was turned away: what tried it.
+    void peerRefused(const QString& who);
     // A WebSocket whose handshake has finished; the receiver takes it over.
     void webSocket(QWebSocket* socket);
 
@@ -44,10 +54,13 @@ private:
     void _onNewConnection();
     void _readHead(QTcpSocket* socket, QTimer* deadline);
     bool _addressedHere(const RequestHead& head) const;
+    bool _peerAllowed(QTcpSocket* socket, const RequestHead& head);
 
     quint16 _port;
     QTcpServer* _server = nullptr;
     QWebSocketServer* _upgrader;
     QString _problem;
     QTimer* _retryListen = nullptr;
+    PeerCheck _peerCheck = checkAddonPeer;
+    QHash<quint16, std::optional<LoopbackPeer>> _peers;
 };

@@ -29,11 +29,11 @@ std::optional<QString> textField(const Json& object, const char* key)
     return QString::fromStdString(value->get<std::string>());
 }
 
-// A tab id: a number with its fraction dropped, 0 when absent; nothing for
+// An id: a number with its fraction dropped, 0 when absent; nothing for
 // anything else, or for a number no integer can hold.
-std::optional<qint64> idField(const Json& object)
+std::optional<qint64> idField(const Json& object, const char* key = "id")
 {
-    const Json* value = given(object, "id");
+    const Json* value = given(object, key);
     if (!value)
         return 0;
     if (!value->is_number())
@@ -45,17 +45,42 @@ std::optional<qint64> idField(const Json& object)
     return static_cast<qint64>(number);
 }
 
+// A page framing hundreds of sites says nothing more with the rest of them.
+constexpr std::size_t maxFramesPerTab = 64;
+
+// The addresses of a tab's frames: empty when absent, nothing when the field
+// is not a list of texts.
+std::optional<QStringList> framesField(const Json& object)
+{
+    const Json* value = given(object, "frames");
+    if (!value)
+        return QStringList();
+    if (!value->is_array())
+        return std::nullopt;
+    QStringList frames;
+    for (const Json& entry : *value) {
+        if (!entry.is_string())
+            return std::nullopt;
+        const QString url = QString::fromStdString(entry.get<std::string>());
+        if (!frames.contains(url) && std::size_t(frames.size()) < maxFramesPerTab)
+            frames.append(url);
+    }
+    return frames;
+}
+
 std::optional<BrowserTab> readTab(const Json& value)
 {
     if (!value.is_object())
         return std::nullopt;
     const std::optional<qint64> id = idField(value);
+    const std::optional<qint64> windowId = idField(value, "windowId");
     const std::optional<QString> url = textField(value, "url");
     const std::optional<QString> title = textField(value, "title");
-    if (!id || !url || !title)
+    const std::optional<QStringList> frames = framesField(value);
+    if (!id || !windowId || !url || !title || !frames)
         return std::nullopt;
     const Json* active = given(value, "active");
-    return BrowserTab{*id, *url, *title, active && active->is_boolean() && active->get<bool>()};
+    return BrowserTab{*id, *url, *title, active && active->is_boolean() && active->get<bool>(), *windowId, *frames};
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 // What the paired add-on and the program say to each other: the add-on sends
 // "hello" (its browser's name) and "tabs" (the whole tab list, each replacing
-// the last); the program sends "close" and "notice" for one tab. A message
+// the last: per tab its window, whether it is its window's shown tab, and the
+// other sites it loads frames from); the program sends "close" and "notice" for one tab. A message
 // that cannot be read is logged and changes nothing.
 class TabProtocol {
 public:

@@ -44,40 +44,48 @@ void WorkspaceGuard::dispose()
 
 // ---- what is on screen, and the list it shows ----
 
-GuardCandidates::Look WorkspaceGuard::_look() const
+GuardCandidates::Look WorkspaceGuard::_look(const GuardScreen& screen) const
 {
-    return _candidates.look(workspace(), _phase == GuardPhase::locked);
+    return _candidates.look(workspace(), screen.windows());
 }
 
 std::vector<Intruder> WorkspaceGuard::onScreen()
 {
     const GuardScreen screen(_actions.desktop());
-    return _candidates.onScreen(screen.windows(), _look());
+    return _candidates.onScreen(screen.windows(), _look(screen));
 }
 
 void WorkspaceGuard::_gather(const QDateTime& now)
 {
     if (!_workspace)
         return;
-    const std::vector<Intruder> candidates = onScreen();
+    const GuardScreen screen(_actions.desktop());
+    const std::vector<Intruder> candidates = _candidates.onScreen(screen.windows(), _look(screen));
     _gathering.gather(*_workspace, candidates, now, _sightings);
-    _publish(&candidates);
+    _publish(&candidates, &screen);
 }
 
-bool WorkspaceGuard::_publish(const std::vector<Intruder>* candidates)
+bool WorkspaceGuard::_publish(const std::vector<Intruder>* candidates, const GuardScreen* screen)
 {
     std::vector<Intruder> looked;
+    std::optional<GuardScreen> ownScreen;
+    const bool gettingReady = _phase == GuardPhase::gettingReady;
+    if (!screen && (!candidates || gettingReady))
+        screen = &ownScreen.emplace(_actions.desktop());
     if (!candidates) {
-        looked = onScreen();
+        looked = _candidates.onScreen(screen->windows(), _look(*screen));
         candidates = &looked;
     }
+    QStringList withoutAddon = gettingReady ? _candidates.browsersWithoutAddon(screen->windows()) : QStringList();
     QList<WorkItem> allowed = _workspace ? shownAllowedItems(*_workspace, *candidates) : QList<WorkItem>();
     QList<WorkItem> notOnList(_gathering.heldBack().cbegin(), _gathering.heldBack().cend());
 
-    if (sameList(allowed, _allowedItems) && sameList(notOnList, _notOnListItems))
+    if (sameList(allowed, _allowedItems) && sameList(notOnList, _notOnListItems) &&
+        withoutAddon == _browsersWithoutAddon)
         return false;
     _allowedItems = std::move(allowed);
     _notOnListItems = std::move(notOnList);
+    _browsersWithoutAddon = std::move(withoutAddon);
     Q_EMIT changed();
     return true;
 }
@@ -147,6 +155,7 @@ void WorkspaceGuard::lockIn()
         return;
     _gather(_clock.now());
     _phase = GuardPhase::locked;
+    _browsersWithoutAddon.clear();
     Q_EMIT changed();
 }
 
@@ -177,6 +186,7 @@ void WorkspaceGuard::stop()
     _phase = GuardPhase::off;
     _allowedItems.clear();
     _notOnListItems.clear();
+    _browsersWithoutAddon.clear();
     Q_EMIT changed();
 }
 
@@ -197,7 +207,7 @@ void WorkspaceGuard::check(const QDateTime& now)
 void WorkspaceGuard::_enforceTick(const QDateTime& now)
 {
     const GuardScreen screen(_actions.desktop());
-    const GuardCandidates::Look look = _look();
+    const GuardCandidates::Look look = _look(screen);
     std::vector<Intruder> candidates = _candidates.onScreen(screen.windows(), look);
     _forgetIntrudersGone(screen, look);
     const ClosedNow closedNow = _endExpiredPasses(candidates, now);

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -95,6 +96,9 @@ public:
     const TextMap& kept() const override { return _kept; }
     const QList<WorkItem>& allowedItems() const override { return _allowedItems; }
     const QList<WorkItem>& notOnListItems() const { return _notOnListItems; }
+    // While getting ready: the browsers with windows open that no add-on
+    // speaks for, though one could (their tabs cannot be told apart).
+    const QStringList& browsersWithoutAddon() const { return _browsersWithoutAddon; }
     bool asking() const { return _asking; }
     int passesLeft() const override;
     std::optional<RunningPass> shortestPass(const QDateTime& now) const;
@@ -112,9 +116,9 @@ private:
     // Each window on screen with the item it shows.
     using ShownPairs = QSet<std::pair<WindowHandle, QString>>;
 
-    GuardCandidates::Look _look() const;
+    GuardCandidates::Look _look(const GuardScreen& screen) const;
     void _gather(const QDateTime& now);
-    bool _publish(const std::vector<Intruder>* candidates = nullptr);
+    bool _publish(const std::vector<Intruder>* candidates = nullptr, const GuardScreen* screen = nullptr);
     void _setKept(const QString& id, const QString& reason);
     void _restartTimer();
 
@@ -160,6 +164,7 @@ private:
     TextMap _kept;
     QList<WorkItem> _allowedItems;
     QList<WorkItem> _notOnListItems;
+    QStringList _browsersWithoutAddon;
     bool _asking = false;
     std::optional<qint64> _askedTab;
     QHash<QString, QDateTime> _decidedAt;

@@ -1,6 +1,6 @@
 #include "services/workspace/workspace_guard_app_item.h"
 
-#include "services/workspace/workspace_guard_browser_families.h"
+#include "services/browser/browser_families.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -49,10 +49,7 @@ bool isHostProcess(const QString& proc)
 
 QString guardProcessName(const WindowInfo& window)
 {
-    QString proc = window.process.toLower();
-    if (proc.endsWith(QLatin1String(".exe")))
-        proc.chop(4);
-    return proc;
+    return processNameOf(window.process);
 }
 
 const QSet<QString>& hostProcesses()

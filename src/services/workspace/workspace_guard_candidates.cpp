@@ -1,40 +1,41 @@
 #include "services/workspace/workspace_guard_candidates.h"
 
+#include "services/browser/browser_families.h"
 #include "services/browser/extension_link.h"
 #include "services/workspace/distractions.h"
 #include "services/workspace/workspace_guard_app_item.h"
-#include "services/workspace/workspace_guard_browser_families.h"
+#include "services/workspace/workspace_guard_window_match.h"
 
-#include <algorithm>
+#include <QDir>
 
 GuardCandidates::GuardCandidates(const ExtensionLink& link) : _link(link) {}
 
+// The add-on speaks for its own browser only while it is connected: while
+// it is away, even for a moment, a window could show anything for as long as
+// it stays away. A reconnect within the tentative seconds costs nothing.
 bool GuardCandidates::_addonCovers(const BrowserFamily& family) const
 {
-    return addonSpeaksFor(_link.browser(), family);
+    return _link.connected() && addonSpeaksFor(_link.browser(), family);
 }
 
-bool GuardCandidates::_wholeBrowserAllowed(const Workspace& workspace) const
+// By the browser's program too, where the link knows it: another browser of
+// the same family beside it is not the one the add-on runs in.
+const BrowserFamily* GuardCandidates::_coveredFamily(const WindowInfo& window) const
 {
-    const auto& browsers = browserProcesses();
-    for (auto it = browsers.cbegin(); it != browsers.cend(); ++it)
-        if (_addonCovers(**it) && workspace.isAllowed(QStringLiteral("app:") + it.key()))
-            return true;
-    return false;
+    const BrowserFamily* family = browserFamilyOf(guardProcessName(window));
+    if (!family || !_addonCovers(*family))
+        return nullptr;
+    const QString& program = _link.browserProgram();
+    if (!program.isEmpty() && !window.path.isEmpty() && QDir::fromNativeSeparators(window.path) != program)
+        return nullptr;
+    return family;
 }
 
-GuardCandidates::Look GuardCandidates::look(const Workspace* workspace, bool locked) const
+GuardCandidates::Look GuardCandidates::look(const Workspace* workspace,
+                                            const std::vector<const WindowInfo*>& windows) const
 {
-    return Look{workspace, _link.connected(), locked && workspace && _wholeBrowserAllowed(*workspace)};
-}
-
-bool GuardCandidates::_matchesATab(const BrowserFamily& family, const QString& title) const
-{
-    if (title.isEmpty())
-        return true;
-    return std::any_of(_link.tabs().cbegin(), _link.tabs().cend(), [&](const BrowserTab& tab) {
-        return tab.active && isTitleOfTab(family, title, tab.title);
-    });
+    return Look{workspace, windowsExplainedByTabs(windows, _link.tabs(),
+                                                  [this](const WindowInfo& w) { return _coveredFamily(w); })};
 }
 
 std::vector<Intruder> GuardCandidates::itemsFor(const WindowInfo& window, const Look& look) const
@@ -49,25 +50,20 @@ std::vector<Intruder> GuardCandidates::_browserItemsFor(const WindowInfo& window
                                                         const BrowserFamily& family, const Look& look) const
 {
     const std::optional<QString> path = window.path;
-    // Only a connected add-on speaks for a window. While it is away, even for
-    // a moment, the window is judged as the browser it is: a window standing
-    // for nothing could show anything for as long as the add-on stays away.
-    // A reconnect within the tentative seconds costs nothing.
-    if (look.addonConnected && _addonCovers(family) && !look.wholeBrowserAllowed) {
-        if (isPrivateWindow(window.title)) {
-            const WorkItem item(ItemKind::app, proc + QStringLiteral("~private"),
-                                family.name + QStringLiteral(" private window"), path);
-            return {Intruder{item, std::nullopt, window.handle, false}};
-        }
-        if (_matchesATab(family, window.title))
-            return {};
-        const WorkItem item(ItemKind::app, proc + QStringLiteral("~unseen"),
-                            family.name + QStringLiteral(" window the add-on can't see"), path);
-        return {Intruder{item, std::nullopt, window.handle, true}};
+    const bool carriesAddon = family.addon != AddonBuild::none;
+    if (carriesAddon && _coveredFamily(window) && isPrivateWindow(window.title)) {
+        const WorkItem item(ItemKind::app, proc + QStringLiteral("~private"),
+                            family.name + QStringLiteral(" private window"), path);
+        return {Intruder{item, std::nullopt, window.handle, false}};
     }
-
-    const WorkItem browserItem = appItem(proc, window);
-    std::vector<Intruder> candidates{Intruder{browserItem, std::nullopt, window.handle, !family.definite}};
+    if (look.explained.contains(window.handle))
+        return {};
+    const WorkItem browserItem =
+        carriesAddon ? WorkItem(ItemKind::app, proc + QStringLiteral("~unseen"),
+                                family.name + QStringLiteral(" window the add-on can't see"), path)
+                     : appItem(proc, window);
+    std::vector<Intruder> candidates{
+        Intruder{browserItem, std::nullopt, window.handle, carriesAddon || !family.definite}};
     if (look.workspace && look.workspace->isAllowed(browserItem.id())) {
         if (const std::optional<QString> name = distractionInTitle(window.title)) {
             const WorkItem site(ItemKind::site, QStringLiteral("title~") + name->toLower(), *name);
@@ -75,6 +71,17 @@ std::vector<Intruder> GuardCandidates::_browserItemsFor(const WindowInfo& window
         }
     }
     return candidates;
+}
+
+QStringList GuardCandidates::browsersWithoutAddon(const std::vector<const WindowInfo*>& windows) const
+{
+    QStringList names;
+    for (const WindowInfo* window : windows) {
+        const BrowserFamily* family = browserFamilyOf(guardProcessName(*window));
+        if (family && family->addon != AddonBuild::none && !_addonCovers(*family) && !names.contains(family->name))
+            names.append(family->name);
+    }
+    return names;
 }
 
 std::optional<WorkItem> GuardCandidates::_tabItem(const QString& url, const QString& title)
@@ -88,6 +95,20 @@ std::optional<WorkItem> GuardCandidates::_tabItem(const QString& url, const QStr
     return *_tabItems.insert(key, itemForPage(url, title));
 }
 
+// A site the page frames is judged as if it were a tab of its own; closing
+// it closes the tab, as the frame cannot be taken out of the page for good.
+void GuardCandidates::_addTab(std::vector<Intruder>& candidates, const BrowserTab& tab)
+{
+    const std::optional<WorkItem> item = _tabItem(tab.url, tab.title);
+    if (item)
+        candidates.push_back(Intruder{*item, tab.id, std::nullopt, false});
+    for (const QString& frame : tab.frames) {
+        std::optional<WorkItem> framed = _tabItem(frame, QString());
+        if (framed && (!item || framed->id() != item->id()))
+            candidates.push_back(Intruder{std::move(*framed), tab.id, std::nullopt, false});
+    }
+}
+
 std::vector<Intruder> GuardCandidates::onScreen(const std::vector<const WindowInfo*>& windows, const Look& look)
 {
     std::vector<Intruder> candidates;
@@ -97,10 +118,7 @@ std::vector<Intruder> GuardCandidates::onScreen(const std::vector<const WindowIn
         for (Intruder& candidate : itemsFor(*window, look))
             candidates.push_back(std::move(candidate));
     }
-    if (look.wholeBrowserAllowed)
-        return candidates;
     for (const BrowserTab& tab : _link.tabs())
-        if (std::optional<WorkItem> item = _tabItem(tab.url, tab.title))
-            candidates.push_back(Intruder{std::move(*item), tab.id, std::nullopt, false});
+        _addTab(candidates, tab);
     return candidates;
 }

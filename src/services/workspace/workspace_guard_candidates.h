@@ -5,13 +5,16 @@
 #include "services/workspace/workspace.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 class ExtensionLink;
 struct BrowserFamily;
+struct BrowserTab;
 
 // One candidate seen on screen: a window (by handle) or a browser tab (by the
 // add-on's tab id), never both.
@@ -31,32 +34,33 @@ public:
     struct Look {
         // The session's list; none while no session runs.
         const Workspace* workspace = nullptr;
-        bool addonConnected = false;
-        // A browser the add-on speaks for is on the locked list as a whole:
-        // its windows and tabs are all part of the work.
-        bool wholeBrowserAllowed = false;
+        // The browser windows the add-on's tabs explain.
+        QSet<WindowHandle> explained;
     };
 
     explicit GuardCandidates(const ExtensionLink& link);
 
-    Look look(const Workspace* workspace, bool locked) const;
+    Look look(const Workspace* workspace, const std::vector<const WindowInfo*>& windows) const;
     // What one window stands for: its program. A window of a browser the
-    // add-on speaks for stands for nothing when its title is its active
-    // tab's (the tab is the candidate then); a window judged as the browser
-    // it is, with that browser on the list, also stands for a distraction
-    // its title names.
+    // add-on can run in is never the whole browser: it stands for nothing
+    // when the add-on's tabs explain it (the tab is the candidate then), and
+    // else for a window the add-on can't see, which with that on the list
+    // also stands for a distraction its title names.
     std::vector<Intruder> itemsFor(const WindowInfo& window, const Look& look) const;
     // The candidates of these windows (each once, front to back), then the
-    // add-on's tabs.
+    // add-on's tabs, each followed by the sites it frames.
     std::vector<Intruder> onScreen(const std::vector<const WindowInfo*>& windows, const Look& look);
+    // The names of the browsers with windows among these that no add-on
+    // speaks for, though one could, each once in the order first seen.
+    QStringList browsersWithoutAddon(const std::vector<const WindowInfo*>& windows) const;
 
 private:
     bool _addonCovers(const BrowserFamily& family) const;
-    bool _wholeBrowserAllowed(const Workspace& workspace) const;
-    bool _matchesATab(const BrowserFamily& family, const QString& title) const;
+    const BrowserFamily* _coveredFamily(const WindowInfo& window) const;
     std::vector<Intruder> _browserItemsFor(const WindowInfo& window, const QString& proc, const BrowserFamily& family,
                                            const Look& look) const;
     std::optional<WorkItem> _tabItem(const QString& url, const QString& title);
+    void _addTab(std::vector<Intruder>& candidates, const BrowserTab& tab);
 
     const ExtensionLink& _link;
     // Each tab's item by address and title: the same tabs are read every

@@ -59,6 +59,7 @@ protected:
         store.open(folder.file(QStringLiteral("quorvel.db")));
         services.overrideStore(store);
         services.overrideJournal(journal);
+        services.extensionLink().setPeerCheck(letThisProgramIn);
         services.extensionLink().start();
         session().begin(std::nullopt, 50, {QStringLiteral("Chapter 3")}, QStringLiteral("Organic chemistry"),
                         QStringLiteral("the exam"));

@@ -24,6 +24,7 @@ class AddonCardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        link().setPeerCheck(letThisProgramIn);
         link().start();
         ASSERT_NE(link().port(), 0);
     }

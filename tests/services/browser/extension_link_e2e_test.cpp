@@ -141,6 +141,27 @@ TEST_P(AddonEndToEnd, PairsReportsClosesNotifiesAndComesBack)
         10000));
     EXPECT_EQ(link->browser(), firefox ? QStringLiteral("Firefox") : QStringLiteral("Chrome"));
     EXPECT_TRUE(tabAt(*link, beta)->active);
+    // Each tab says which of the browser's windows it is in, and the add-on
+    // runs in the very browser program the link found at the other end.
+    EXPECT_NE(tabAt(*link, beta)->windowId, 0);
+    EXPECT_TRUE(link->browserProgram().contains(firefox ? QStringLiteral("firefox") : QStringLiteral("chromium")))
+        << link->browserProgram().toStdString();
+
+    // A page that frames another site reports that site's frame.
+    const QString framing = browser
+                                .call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Framing")},
+                                                              {QStringLiteral("frame"), QStringLiteral("Game")}}))
+                                .value("url")
+                                .toString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto tab = tabAt(*link, framing);
+            return tab && tab->frames.size() == 1 && tab->frames.first().startsWith(QStringLiteral("http://localhost:")) &&
+                   tab->frames.first().contains(QStringLiteral("title=Game"));
+        },
+        10000))
+        << (tabAt(*link, framing) ? tabAt(*link, framing)->frames.join(u' ').toStdString() : std::string("no tab"));
+    EXPECT_TRUE(tabAt(*link, beta)->frames.isEmpty());
 
     // A notice shows its text in the named tab.
     const QString text = QStringLiteral("Back to your notes — 25 minutes left");

@@ -58,12 +58,14 @@ TEST_F(Messages, TabsAreReadFieldByField)
         R"([{"id":12.0,"title":"No address","active":true,"audible":true},)"
         R"({"id":7.9,"url":"https://a.example/","title":"A","active":"true"},)"
         R"({"url":null,"active":1},)"
-        R"({"id":-3,"url":"https://b.example/","title":null,"active":false}])"));
+        R"({"id":-3,"url":"https://b.example/","title":null,"active":false},)"
+        R"({"id":8,"windowId":3.0,"frames":["https://g.example/a","https://g.example/a","https://h.example/"]}])"));
     const QList<BrowserTab> expected = {
         {12, QString(), QStringLiteral("No address"), true},
         {7, QStringLiteral("https://a.example/"), QStringLiteral("A"), false},
         {0, QString(), QString(), false},
         {-3, QStringLiteral("https://b.example/"), QString(), false},
+        {8, QString(), QString(), false, 3, {QStringLiteral("https://g.example/a"), QStringLiteral("https://h.example/")}},
     };
     EXPECT_EQ(tabs, expected);
 
@@ -101,6 +103,9 @@ TEST_F(Messages, BadFramesLeaveTheListAsItWas)
         QStringLiteral(R"({"type":"tabs","tabs":[{"id":1e300}]})"),
         QStringLiteral(R"({"type":"tabs","tabs":[{"url":5}]})"),
         QStringLiteral(R"({"type":"tabs","tabs":[{"title":{}}]})"),
+        QStringLiteral(R"({"type":"tabs","tabs":[{"windowId":"2"}]})"),
+        QStringLiteral(R"({"type":"tabs","tabs":[{"frames":"https://g.example/"}]})"),
+        QStringLiteral(R"({"type":"tabs","tabs":[{"frames":[7]}]})"),
         QStringLiteral(R"({"type":"hello","browser":7})"),
         QStringLiteral(R"({"type":"tabs","tabs":[]})") + QString(ExtensionLink::maxMessageChars, u' '),
     };
@@ -205,6 +210,7 @@ TEST(ExtensionLinkSecrecy, ThePairingCodeNeverReachesALogLine)
     LogCapture log;
     {
         ExtensionLink link(secret, 0, clock);
+        link.setPeerCheck(letThisProgramIn);
         link.start();
         const QByteArray host = "127.0.0.1:" + QByteArray::number(link.port());
         AddonPeer addon;

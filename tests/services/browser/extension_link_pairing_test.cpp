@@ -169,6 +169,7 @@ TEST(ExtensionLinkRemembered, TheAddOnPairedInAnEarlierRunKeepsItsPlace)
 {
     const QString code = QStringLiteral("55501234");
     ExtensionLink link(code, 0, SystemClock::instance(), firefoxOrigin);
+    link.setPeerCheck(letThisProgramIn);
     link.start();
     AddonPeer other(extensionOrigin);
     EXPECT_FALSE(other.open(link.port(), code));

@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         link = std::make_unique<ExtensionLink>(code, 0, clock);
+        link->setPeerCheck(letThisProgramIn);
         link->start();
         ASSERT_NE(link->port(), 0);
     }

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,34 +33,69 @@ std::optional<BrowserTab> activeTab(const ExtensionLink& link, const QString& ti
     return std::nullopt;
 }
 
-TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOnce)
-{
-    ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
-        << "run `npm ci` in tests/support/browser (./test does it)";
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
+// Debian's Chromium with the add-on loaded, not yet paired, and a guard on
+// the real desktop whose questions are answered "no answer" at once.
+class ChromiumBeforePairing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(BrowserDriver::folder() + QStringLiteral("/node_modules/playwright-core")).exists())
+            << "run `npm ci` in tests/support/browser (./test does it)";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test desktop";
+        link.start();
+        // Another program on this machine may hold the port for a while; the
+        // link tries again by itself.
+        ASSERT_TRUE(waitUntil([&] { return link.listening(); }, 6 * ExtensionLink::retryListenMs));
+        ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
+        watched.hearQuestionsOf(guard);
+    }
+    void TearDown() override { guard.stop(); }
+
+    QString open(const QString& title, const QString& host = QStringLiteral("127.0.0.1"), const QString& frame = {})
+    {
+        QJsonObject command = browserCommand("open", {{QStringLiteral("title"), title}, {QStringLiteral("host"), host}});
+        if (!frame.isEmpty())
+            command.insert(QStringLiteral("frame"), frame);
+        return browser.call(command).value(QStringLiteral("url")).toString();
+    }
+    void pair()
+    {
+        ASSERT_EQ(browser
+                      .call(browserCommand("pair", {{QStringLiteral("code"), code},
+                                                    {QStringLiteral("expect"), QStringLiteral("connected")}}))
+                      .value(QStringLiteral("state"))
+                      .toString(),
+                  QStringLiteral("connected"));
+        ASSERT_TRUE(waitUntil([&] { return link.connected(); }, 10000));
+    }
+    bool asked(const QString& id, int timeoutMs = 20000)
+    {
+        return waitUntil(
+            [&] {
+                return std::any_of(watched.asked.cbegin(), watched.asked.cend(),
+                                   [&](const Intruder& candidate) { return candidate.item.id() == id; });
+            },
+            timeoutMs);
+    }
+    static bool hasId(const QList<WorkItem>& items, const QString& id)
+    {
+        return std::any_of(items.cbegin(), items.cend(), [&](const WorkItem& item) { return item.id() == id; });
+    }
 
     // The add-on knows only the program's real port.
     const QString code = newPairingCode();
-    ExtensionLink link(code);
-    link.start();
-    // Another program on this machine may hold the port for a while; the
-    // link tries again by itself.
-    ASSERT_TRUE(waitUntil([&] { return link.listening(); }, 6 * ExtensionLink::retryListenMs));
+    ExtensionLink link{code};
     BrowserDriver browser;
-    ASSERT_TRUE(browser.call(browserCommand("launch"), 60000).value(QStringLiteral("ok")).toBool());
-    ASSERT_EQ(browser
-                  .call(browserCommand("pair", {{QStringLiteral("code"), code},
-                                                {QStringLiteral("expect"), QStringLiteral("connected")}}))
-                  .value(QStringLiteral("state"))
-                  .toString(),
-              QStringLiteral("connected"));
-    ASSERT_TRUE(waitUntil([&] { return link.connected(); }, 10000));
+    WatchedTracker watched;
+    WorkspaceGuard guard{link, SystemClock::instance(), watched.desktop()};
+};
+
+TEST_F(ChromiumBeforePairing, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOnce)
+{
+    pair();
     browser.call(browserCommand("open", {{QStringLiteral("title"), QStringLiteral("Eigenvalues")}}));
     ASSERT_TRUE(waitUntil([&] { return activeTab(link, QStringLiteral("Eigenvalues")).has_value(); }, 10000));
 
-    WatchedTracker watched;
-    WorkspaceGuard guard(link, SystemClock::instance(), watched.desktop());
-    watched.hearQuestionsOf(guard);
     guard.startGettingReady(QStringLiteral("Eigenvalues of a matrix"));
     guard.lockIn();
     ASSERT_EQ(guard.allowedItems().size(), 1);
@@ -78,7 +115,7 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     const auto standsForItself = [&] {
         const std::vector<Intruder> seen = guard.onScreen();
         return std::any_of(seen.cbegin(), seen.cend(), [&](const Intruder& candidate) {
-            return candidate.handle == window && candidate.item.id() == QStringLiteral("app:chromium");
+            return candidate.handle == window && candidate.item.id() == QStringLiteral("app:chromium~unseen");
         });
     };
     EXPECT_FALSE(standsForItself());
@@ -111,8 +148,62 @@ TEST(GuardWithChromium, AWindowTheAddonNoLongerSpeaksForIsJudgedAsTheBrowserAtOn
     EXPECT_LE(caughtAfter, limit);
     ASSERT_FALSE(watched.asked.empty());
     EXPECT_EQ(watched.asked.front().handle, window);
-    EXPECT_EQ(watched.asked.front().item.id(), QStringLiteral("app:chromium"));
+    EXPECT_EQ(watched.asked.front().item.id(), QStringLiteral("app:chromium~unseen"));
     guard.stop();
+}
+
+// The ordinary first time: the browser is open while getting ready, the
+// add-on is paired afterwards. The browser is never one item on the list, and
+// once locked its tabs are judged one by one.
+TEST_F(ChromiumBeforePairing, TheFirstTimeFlowEndsWithTabsJudgedAfterLockIn)
+{
+    open(QStringLiteral("Eigenvalues"));
+    guard.startGettingReady(QStringLiteral("Eigenvalues of a matrix"));
+    ASSERT_TRUE(waitUntil([&] { return hasId(guard.notOnListItems(), QStringLiteral("app:chromium~unseen")); }, 20000))
+        << "the browser's window was never held back";
+    EXPECT_EQ(guard.browsersWithoutAddon(), QStringList{QStringLiteral("Chromium")});
+    EXPECT_FALSE(hasId(guard.allowedItems(), QStringLiteral("app:chromium")));
+
+    pair();
+    ASSERT_TRUE(waitUntil(
+        [&] { return hasId(guard.allowedItems(), QStringLiteral("site:127.0.0.1")) && guard.notOnListItems().isEmpty(); },
+        15000));
+    EXPECT_TRUE(guard.browsersWithoutAddon().isEmpty());
+    EXPECT_FALSE(hasId(guard.allowedItems(), QStringLiteral("app:chromium")));
+
+    guard.lockIn();
+    open(QStringLiteral("Netflix"), QStringLiteral("localhost"));
+    ASSERT_TRUE(asked(QStringLiteral("site:localhost"))) << "the tab off the list was never asked about";
+    EXPECT_TRUE(watched.asked.front().tabId.has_value());
+}
+
+// Locked with the add-on: an allowed page framing an off-list site is asked
+// about, and a second profile the add-on does not run in, showing a page
+// with an allowed tab's very title, is judged as a window the add-on can't see.
+TEST_F(ChromiumBeforePairing, AFramedSiteAndASecondProfileCopyingATabsTitleAreJudged)
+{
+    pair();
+    const QString notes = open(QStringLiteral("Notes"));
+    ASSERT_TRUE(waitUntil([&] { return activeTab(link, QStringLiteral("Notes")).has_value(); }, 10000));
+    guard.startGettingReady(QStringLiteral("Eigenvalues of a matrix"));
+    guard.lockIn();
+    ASSERT_TRUE(hasId(guard.allowedItems(), QStringLiteral("site:127.0.0.1")));
+
+    open(QStringLiteral("Homework"), QStringLiteral("127.0.0.1"), QStringLiteral("Game"));
+    ASSERT_TRUE(asked(QStringLiteral("site:localhost"))) << "the framed site was never asked about";
+
+    // The other profile's window comes up with the allowed tab's title.
+    QTemporaryDir otherProfile;
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/chromium"),
+                {QStringLiteral("--user-data-dir=") + otherProfile.path(), QStringLiteral("--no-first-run"),
+                 QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"), QStringLiteral("--new-window"), notes});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    const bool judged = asked(QStringLiteral("app:chromium~unseen"), 60000);
+    other.terminate();
+    if (!other.waitForFinished(10000))
+        other.kill();
+    EXPECT_TRUE(judged) << "the look-alike window was never judged";
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ protected:
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X desktop with a window manager";
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()) << "needs xmessage";
+        link.setPeerCheck(letThisProgramIn);
         link.start();
         ASSERT_TRUE(addon.open(link.port(), pairingCode));
         addon.send(QStringLiteral(R"({"type":"hello","browser":"Chrome"})"));

@@ -35,12 +35,12 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
         QStringList allowed;
         QStringList held;
     } cases[] = {
-        {"without the add-on a browser is one app item",
+        {"without the add-on a browser's window is held back, never the whole browser",
          nullptr,
          {{"chrome", "Eigenvalues - Wikipedia - Google Chrome"}, {"code", "main.cpp - Code"}},
          {},
-         {"app:chrome | Chrome", "app:code | main.cpp - Code"},
-         {}},
+         {"app:code | main.cpp - Code"},
+         {"app:chrome~unseen | Chrome window the add-on can't see"}},
         {"with the add-on each tab is an item; unseen and private windows are held back",
          "Chrome",
          {{"chrome", "Eigenvalues - Wikipedia - Google Chrome"},
@@ -82,8 +82,9 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
          "Brave",
          {{"chrome", "Docs - Google Chrome"}, {"firefox-esr", "Mozilla Firefox"}, {"brave", "Wikipedia - Brave"}},
          {{7, "https://en.wikipedia.org/", "Wikipedia", true}},
-         {"app:chrome | Chrome", "app:firefox-esr | Firefox", "site:en.wikipedia.org | en.wikipedia.org"},
-         {}},
+         {"site:en.wikipedia.org | en.wikipedia.org"},
+         {"app:chrome~unseen | Chrome window the add-on can't see",
+          "app:firefox-esr~unseen | Firefox window the add-on can't see"}},
         {"an add-on in Firefox covers Firefox tab by tab and no other browser",
          "Firefox",
          {{"firefox-esr", "Eigenvalues - Wikipedia \u2014 Mozilla Firefox"},
@@ -91,14 +92,15 @@ TEST_F(GuardFixture, GatheringSortsWhatIsOpenIntoTheListAndWhatIsHeldBack)
           {"firefox", "New Tab \u2014 Mozilla Firefox Private Browsing"},
           {"chromium", "Docs - Chromium"}},
          {{4, "https://en.wikipedia.org/wiki/Eigenvalues", "Eigenvalues - Wikipedia", true}},
-         {"app:chromium | Chromium", "site:en.wikipedia.org | en.wikipedia.org"},
-         {"app:firefox~private | Firefox private window", "app:firefox-esr~unseen | Firefox window the add-on can't see"}},
-        {"an add-on in Chromium leaves Firefox one whole-browser item",
+         {"site:en.wikipedia.org | en.wikipedia.org"},
+         {"app:firefox~private | Firefox private window", "app:firefox-esr~unseen | Firefox window the add-on can't see",
+          "app:chromium~unseen | Chromium window the add-on can't see"}},
+        {"an add-on in Chromium leaves Firefox's windows held back",
          "Chrome",
          {{"chromium", "Notes - Chromium"}, {"firefox-esr", "Notes \u2014 Mozilla Firefox"}},
          {{5, "https://docs.python.org/3/", "Notes", true}},
-         {"app:firefox-esr | Firefox", "site:docs.python.org | docs.python.org"},
-         {}},
+         {"site:docs.python.org | docs.python.org"},
+         {"app:firefox-esr~unseen | Firefox window the add-on can't see"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -312,9 +312,10 @@ TEST_F(GuardFixture, AWindowTheAddonCannotSeeIsActedOnAfterSixSecondsInARow)
 
 TEST_F(GuardFixture, AnAllowedBrowserNamingADistractionInItsTitleIsAskedAbout)
 {
-    const WindowHandle browser = show(QStringLiteral("chrome"), QStringLiteral("Docs - Google Chrome"));
-    startLocked();  // no add-on: the whole browser is on the list
-    desktop.find(browser)->title = QStringLiteral("Funny cats - YouTube - Google Chrome");
+    // A browser the add-on cannot run in: the whole browser is on the list.
+    const WindowHandle browser = show(QStringLiteral("safari"), QStringLiteral("Docs"));
+    startLocked();
+    desktop.find(browser)->title = QStringLiteral("Funny cats - YouTube");
     tick(6);
     EXPECT_TRUE(questions.empty());
     tick();
@@ -455,8 +456,8 @@ TEST_F(GuardFixture, TheShortestPassIsTheFirstGrantedOnATie)
 }
 
 // The add-on goes away and the front tab turns to something off the list:
-// the window shows it at once, so the window is the browser again from the
-// next tick, caught after the tentative seconds like any browser window.
+// the window shows it at once, so the window is one the add-on can't see from
+// the next tick, caught after the tentative seconds like any browser window.
 TEST_F(GuardFixture, WhenTheAddonGoesAwayItsBrowsersWindowsAreJudgedAsTheBrowserAtOnce)
 {
     connectAddon();
@@ -471,14 +472,14 @@ TEST_F(GuardFixture, WhenTheAddonGoesAwayItsBrowsersWindowsAreJudgedAsTheBrowser
     desktop.find(browser)->title = QStringLiteral("Netflix - Google Chrome");
     const std::vector<Intruder> seen = guard->onScreen();
     ASSERT_EQ(seen.size(), size_t(1));
-    EXPECT_EQ(seen[0].item.id(), QStringLiteral("app:chrome"));
+    EXPECT_EQ(seen[0].item.id(), QStringLiteral("app:chrome~unseen"));
     EXPECT_EQ(seen[0].handle, browser);
     EXPECT_TRUE(seen[0].tentative);
     tick(6);
     EXPECT_TRUE(questions.empty());
     tick();
     ASSERT_EQ(questions.size(), size_t(1));
-    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome"));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome~unseen"));
     EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{browser});
 }
 
@@ -508,7 +509,7 @@ TEST_F(GuardFixture, AResumedSessionWaitsTheTentativeSecondsForTheAddon)
             EXPECT_TRUE(questions.empty());
         } else {
             ASSERT_EQ(questions.size(), size_t(1));
-            EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome"));
+            EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:chrome~unseen"));
         }
         if (addonReturns)
             disconnectAddon();

@@ -28,13 +28,18 @@ let browser = null;
 let pages = null;
 let extensionBase = null;
 
-// Plain pages to open as tabs: /page?title=T serves a page titled T.
+// Plain pages to open as tabs: /page?title=T serves a page titled T, and
+// with frame=F one that frames the page titled F of the other site.
 function startPageServer() {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     const title = (url.searchParams.get('title') ?? 'Page').replace(/[^\w -]/g, '');
+    const framed = url.searchParams.get('frame')?.replace(/[^\w -]/g, '');
+    const frame = framed
+      ? `<iframe src="http://localhost:${server.address().port}/page?title=${encodeURIComponent(framed)}"></iframe>`
+      : '';
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    response.end(`<!doctype html><title>${title}</title><body><h1>${title}</h1></body>`);
+    response.end(`<!doctype html><title>${title}</title><body><h1>${title}</h1>${frame}</body>`);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -144,9 +149,10 @@ async function pair({ code, expect }) {
 }
 
 // Pages of another site are served under the name "localhost".
-async function open({ title, host = '127.0.0.1' }) {
+async function open({ title, host = '127.0.0.1', frame }) {
   const page = await browser.newPage();
-  const url = `http://${host}:${pages.address().port}/page?title=${encodeURIComponent(title)}`;
+  const framing = frame ? `&frame=${encodeURIComponent(frame)}` : '';
+  const url = `http://${host}:${pages.address().port}/page?title=${encodeURIComponent(title)}${framing}`;
   await page.goto(url);
   return { url };
 }

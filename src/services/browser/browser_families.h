@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QString>
 
-// What the guard knows of one browser family, whichever of its programs runs.
+// Which of the add-on's builds runs in a browser; none for a browser it
+// cannot be added to.
+enum class AddonBuild { none, chromium, gecko };
+
+// What the program knows of one browser family, whichever of its programs runs.
 struct BrowserFamily {
     // The name the list shows for it ("Chrome", "Firefox").
     QString name;
@@ -15,6 +19,7 @@ struct BrowserFamily {
     // Its windows are known for what they are when the add-on does not speak
     // for them: no other browser passes itself off as one of this family.
     bool definite = false;
+    AddonBuild addon = AddonBuild::chromium;
 };
 
 // Every browser program the guard knows, by its process name (lowercased,
@@ -23,6 +28,8 @@ struct BrowserFamily {
 const QHash<QString, const BrowserFamily*>& browserProcesses();
 // The family of a program; none when the program is no browser.
 const BrowserFamily* browserFamilyOf(const QString& process);
+// The name a program is known by here: its file name, lowercased, without ".exe".
+QString processNameOf(const QString& programPath);
 
 // Whether an add-on whose hello names `addonBrowser` speaks for the windows
 // of this family.

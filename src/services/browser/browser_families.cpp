@@ -1,4 +1,4 @@
-#include "services/workspace/workspace_guard_browser_families.h"
+#include "services/browser/browser_families.h"
 
 namespace {
 
@@ -13,8 +13,9 @@ const QHash<QString, const BrowserFamily*>& browserProcesses()
 {
     static const QString dash = QStringLiteral(" - ");
     // Firefox sets the tab's title off from its own name with an em dash.
-    static const BrowserFamily firefox{firefoxName, QStringLiteral("Mozilla Firefox"), QStringLiteral(" \u2014 "), true};
-    static const BrowserFamily safari{safariName, QString(), dash, true};
+    static const BrowserFamily firefox{firefoxName, QStringLiteral("Mozilla Firefox"), QStringLiteral(" \u2014 "), true,
+                                       AddonBuild::gecko};
+    static const BrowserFamily safari{safariName, QString(), dash, true, AddonBuild::none};
     static const BrowserFamily chrome{chromeName, QStringLiteral("Google Chrome"), dash};
     static const BrowserFamily chromium{QStringLiteral("Chromium"), QStringLiteral("Chromium"), dash};
     static const BrowserFamily edge{QStringLiteral("Edge"), QStringLiteral("Microsoft\u200b Edge"), dash};
@@ -47,12 +48,20 @@ const BrowserFamily* browserFamilyOf(const QString& process)
     return browserProcesses().value(process);
 }
 
+QString processNameOf(const QString& programPath)
+{
+    QString name = programPath.section(u'/', -1).section(u'\\', -1).toLower();
+    if (name.endsWith(QLatin1String(".exe")))
+        name.chop(4);
+    return name;
+}
+
 // The link speaks for the one browser its add-on runs in, as its hello names
 // it: Firefox's add-on covers Firefox alone, and a Chromium-family add-on
 // never covers Firefox, whose windows then stay whole-browser items.
 bool addonSpeaksFor(const QString& addonBrowser, const BrowserFamily& family)
 {
-    if (family.name == safariName)
+    if (family.addon == AddonBuild::none)
         return false;
     if (addonBrowser == firefoxName)
         return family.name == firefoxName;
