@@ -16,7 +16,8 @@ BrowserDriver::BrowserDriver()
     _process.setWorkingDirectory(folder());
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process.start(QStringLiteral("node"),
-                   {folder() + QStringLiteral("/browser_driver.js"), QStringLiteral(QUORVEL_SOURCE_DIR "/extension")});
+                   {folder() + QStringLiteral("/browser_driver.js"), QStringLiteral(QUORVEL_BINARY_DIR "/extension"),
+                    QStringLiteral(QUORVEL_BINARY_DIR "/extension-firefox")});
 }
 
 BrowserDriver::~BrowserDriver()

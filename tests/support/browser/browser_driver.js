@@ -5,7 +5,7 @@
 // decides what happens, this script only acts. Neither library downloads a
 // browser: both are told which installed one to run.
 //
-//   node browser_driver.js <extension folder>
+//   node browser_driver.js <Chromium's add-on folder> <Firefox's add-on folder>
 'use strict';
 
 const fs = require('node:fs');
@@ -16,8 +16,9 @@ const readline = require('node:readline');
 const { chromium } = require('playwright-core');
 const puppeteer = require('puppeteer-core');
 
-const extensionFolder = path.resolve(process.argv[2]);
-const GECKO_ID = JSON.parse(fs.readFileSync(path.join(extensionFolder, 'manifest.json'), 'utf8'))
+const chromiumFolder = path.resolve(process.argv[2]);
+const firefoxFolder = path.resolve(process.argv[3]);
+const GECKO_ID = JSON.parse(fs.readFileSync(path.join(firefoxFolder, 'manifest.json'), 'utf8'))
   .browser_specific_settings.gecko.id;
 // Firefox gives an add-on a random internal host; a fixed one lets the test
 // open its popup by address.
@@ -51,8 +52,8 @@ async function launchChromium() {
       '--disable-component-update',
       '--no-first-run',
       '--disable-sync',
-      `--disable-extensions-except=${extensionFolder}`,
-      `--load-extension=${extensionFolder}`,
+      `--disable-extensions-except=${chromiumFolder}`,
+      `--load-extension=${chromiumFolder}`,
     ],
   });
   let [worker] = context.serviceWorkers();
@@ -81,7 +82,7 @@ async function launchFirefox() {
       'datareporting.policy.dataSubmissionEnabled': false,
     },
   });
-  await firefox.installExtension(extensionFolder);
+  await firefox.installExtension(firefoxFolder);
   extensionBase = `moz-extension://${FIREFOX_ADDON_UUID}`;
   return {
     newPage: () => firefox.newPage(),
