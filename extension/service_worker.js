@@ -12,6 +12,10 @@ const CHECK = 'http://127.0.0.1:8756/';
 // Quorvel may be restarting: try again soon, then every few seconds, so a new
 // Quorvel is found within 5 seconds of listening.
 const RETRY_MS = [500, 1000, 2000, 3000];
+// While nothing listens the add-on only asks, ever less often, whether Quorvel
+// is there: a refused WebSocket would be written to the browser's extension
+// page as an error every time.
+const ABSENT_RETRY_MS = [1000, 2000, 4000];
 const LOCKED_OUT_RETRY_MS = 61_000;
 // The same add-on connected again elsewhere (another window of this profile's
 // browser); let it keep the link for a while.
@@ -52,9 +56,21 @@ function retryIn(ms) {
   retryTimer = setTimeout(() => connect(), ms);
 }
 
-function retrySoon() {
-  retryIn(RETRY_MS[Math.min(failures, RETRY_MS.length - 1)]);
+function retrySoon(ladder = RETRY_MS) {
+  retryIn(ladder[Math.min(failures, ladder.length - 1)]);
   failures += 1;
+}
+
+// A plain request that fails where nothing listens without the browser
+// logging it; anything that answers may be Quorvel and gets the WebSocket,
+// whose pairing tells for sure.
+async function somethingListens() {
+  try {
+    await fetch(CHECK, { cache: 'no-store', credentials: 'omit' });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 // A wrong code is not tried again by itself (that would only lock the link);
@@ -77,7 +93,12 @@ async function connect({ pasted = false } = {}) {
     if (!code) {
       await setState(LinkState.unpaired);
     } else if (pasted || !WAITING_FOR_USER.includes(session[STATE_KEY])) {
-      open(code, pasted);
+      if (await somethingListens()) {
+        open(code, pasted);
+      } else {
+        await setState(LinkState.noProgram);
+        retrySoon(ABSENT_RETRY_MS);
+      }
     }
   } finally {
     opening = false;

@@ -1,4 +1,5 @@
 #include "core/app_paths.h"
+#include "support/staged_install.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -13,25 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Installs the build under `prefix`, below `destdir` when one is given;
-// what cmake said.
-QString install(const QString& prefix, const QString& destdir = {})
-{
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    if (!destdir.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DESTDIR"), destdir);
-        install.setProcessEnvironment(environment);
-    }
-    install.start(QStringLiteral("cmake"),
-                  {QStringLiteral("--install"), QStringLiteral(QUORVEL_BINARY_DIR), QStringLiteral("--prefix"), prefix});
-    EXPECT_TRUE(install.waitForFinished(120000));
-    const QString log = QString::fromUtf8(install.readAll());
-    EXPECT_EQ(install.exitCode(), 0) << log.toStdString();
-    return log;
-}
 
 QJsonObject manifestIn(const QString& folder)
 {
@@ -50,7 +32,7 @@ protected:
     static void SetUpTestSuite()
     {
         _prefix = new TempFolder;
-        _log = install(_prefix->path());
+        _log = installBuild(_prefix->path());
     }
     static void TearDownTestSuite()
     {
@@ -120,7 +102,7 @@ TEST_F(Installed, AnotherPrefixSaysItLeftTheBrowsersFoldersOut)
 TEST(InstalledIntoUsr, TheBrowsersFindTheAddOnWhereTheyLook)
 {
     const TempFolder root;
-    const QString log = install(QStringLiteral("/usr"), root.path());
+    const QString log = installBuild(QStringLiteral("/usr"), root.path());
     EXPECT_FALSE(log.contains(QStringLiteral("Not installed"))) << log.toStdString();
     const QDir at(root.path());
     // A folder (through a link into the program's own), never a file there.

@@ -40,11 +40,15 @@ function startPageServer() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function launchChromium() {
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
+// With `system`, the add-on is only what Debian's launcher loads from
+// /usr/share/chromium/extensions, as for a user of the package.
+async function launchChromium(system) {
+  profile ??= fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
+  const loaded = system ? [] : [`--disable-extensions-except=${chromiumFolder}`, `--load-extension=${chromiumFolder}`];
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: false,
+    ignoreDefaultArgs: system ? ['--disable-extensions'] : [],
     args: [
       '--no-sandbox',
       '--disable-gpu',
@@ -52,12 +56,12 @@ async function launchChromium() {
       '--disable-component-update',
       '--no-first-run',
       '--disable-sync',
-      `--disable-extensions-except=${chromiumFolder}`,
-      `--load-extension=${chromiumFolder}`,
+      ...loaded,
     ],
   });
-  let [worker] = context.serviceWorkers();
-  if (!worker) worker = await context.waitForEvent('serviceworker', { timeout: 15000 });
+  const isAddon = (worker) => worker.url().startsWith('chrome-extension://');
+  const worker = context.serviceWorkers().find(isAddon) ??
+    (await context.waitForEvent('serviceworker', { predicate: isAddon, timeout: 15000 }));
   extensionBase = `chrome-extension://${new URL(worker.url()).host}`;
   return {
     newPage: () => context.newPage(),
@@ -66,8 +70,14 @@ async function launchChromium() {
   };
 }
 
-async function launchFirefox() {
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-firefox-'));
+// With `system`, the add-on is only what Firefox takes from its system folder,
+// with Debian's own settings for add-ons in it; otherwise it is installed
+// temporarily.
+async function launchFirefox(system) {
+  profile ??= fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-firefox-'));
+  const scopes = system
+    ? { 'extensions.enabledScopes': 15, 'extensions.autoDisableScopes': 3, 'extensions.startupScanScopes': 0 }
+    : {};
   const firefox = await puppeteer.launch({
     browser: 'firefox',
     executablePath: '/usr/bin/firefox-esr',
@@ -80,9 +90,10 @@ async function launchFirefox() {
       'browser.shell.checkDefaultBrowser': false,
       'app.update.enabled': false,
       'datareporting.policy.dataSubmissionEnabled': false,
+      ...scopes,
     },
   });
-  await firefox.installExtension(firefoxFolder);
+  if (!system) await firefox.installExtension(firefoxFolder);
   extensionBase = `moz-extension://${FIREFOX_ADDON_UUID}`;
   return {
     newPage: () => firefox.newPage(),
@@ -91,13 +102,71 @@ async function launchFirefox() {
   };
 }
 
+let launched = null;
+
 // Opens the browser with the add-on; answers how long that took and the
 // add-on's origin.
-async function launch({ browser: which = 'chromium' }) {
-  pages = await startPageServer();
+async function launch({ browser: which = 'chromium', system = false }) {
+  launched = { browser: which, system };
+  pages ??= await startPageServer();
   const started = Date.now();
-  browser = which === 'firefox' ? await launchFirefox() : await launchChromium();
+  browser = which === 'firefox' ? await launchFirefox(system) : await launchChromium(system);
   return { launchMs: Date.now() - started, origin: extensionBase };
+}
+
+// Quits the browser and starts it again on the same profile, as a user does.
+async function restart() {
+  await within(30000, 'closing the browser', browser.close());
+  return launch(launched);
+}
+
+// What the browser's own extensions page says of the add-on: its manifest's
+// warnings and the errors it logged while running.
+async function addonProblems() {
+  if (launched.browser === 'firefox') return firefoxAddonProblems();
+  const page = await browser.newPage();
+  await page.goto('chrome://extensions/');
+  const id = new URL(extensionBase).host;
+  const info = await page.evaluate((addon) => chrome.developerPrivate.getExtensionInfo(addon), id);
+  await page.close();
+  return {
+    warnings: [...info.installWarnings, ...info.manifestErrors.map((entry) => entry.message)],
+    errors: info.runtimeErrors.map((entry) => entry.message),
+  };
+}
+
+// Firefox lists what it found wrong with an add-on's manifest on its card
+// in about:debugging.
+async function firefoxAddonProblems() {
+  const page = await browser.newPage();
+  page.goto('about:debugging#/runtime/this-firefox').catch(() => {});
+  // The page lists the add-ons a moment after it loads.
+  const read = () => page.evaluate((uuid) => {
+    const card = [...document.querySelectorAll('.qa-debug-target-item')].find((item) =>
+      item.textContent.includes(uuid));
+    if (!card) return null;
+    return [...card.querySelectorAll('.qa-message')].map((message) => message.textContent.trim());
+  }, FIREFOX_ADDON_UUID).catch(() => null);
+  const deadline = Date.now() + 20000;
+  let found = await read();
+  while (found === null && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    found = await read();
+  }
+  await page.close();
+  if (found === null) throw new Error('about:debugging does not list the add-on');
+  return { warnings: found, errors: [] };
+}
+
+// The state the add-on's popup shows, without pairing, once it is the
+// expected one (or after 20 seconds).
+async function linkState({ expect }) {
+  const popup = await openPopup();
+  await popup.waitForSelector(`#status[data-state="${expect}"]`, { timeout: 20000 }).catch(() => {});
+  const state = await within(10000, 'reading the state',
+    popup.evaluate(() => document.getElementById('status').dataset.state));
+  await within(10000, 'closing the popup', popup.close());
+  return { state };
 }
 
 // Gives up on the promise after the time, naming what took so long.
@@ -230,7 +299,9 @@ async function quit() {
   return {};
 }
 
-const commands = { launch, pair, open, setAddonEnabled, isOpen, closed, noticeText, visibleNotice, quit };
+const commands = {
+  launch, restart, addonProblems, linkState, pair, open, setAddonEnabled, isOpen, closed, noticeText, visibleNotice, quit,
+};
 
 const input = readline.createInterface({ input: process.stdin });
 let queue = Promise.resolve();
