@@ -141,7 +141,7 @@ void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLi
     extras->setContentsMargins(0, 0, 0, 0);
     extras->setSpacing(12);
     extras->addWidget(new CameraCard(settings, _extras));
-    extras->addWidget(new AddonCard(link, settings.pairingCode(), addonGuide, addon, _extras));
+    extras->addWidget(new AddonCard(link, addonGuide, addon, _extras));
     column->addWidget(_extras);
 }
 
