@@ -27,7 +27,9 @@ const CLOSE_WRONG_CODE = 4001;
 const CLOSE_PAIRED_ELSEWHERE = 4009;
 const CLOSE_LOCKED_OUT = 4029;
 // States in which only a code pasted in the popup tries again.
-const WAITING_FOR_USER = [LinkState.wrongCode, LinkState.pairedElsewhere];
+const WAITING_FOR_USER = [LinkState.wrongCode, LinkState.newCode, LinkState.pairedElsewhere];
+// The reason Quorvel gives when it turned a code away because the user made a new one.
+const NEW_CODE_REASON = 'new code';
 const TABS_SETTLE_MS = 250;
 // Traffic at least this often keeps the service worker and the link alive.
 const KEEP_ALIVE_MS = 20_000;
@@ -172,7 +174,7 @@ function open(code, pasted) {
     clearInterval(keepAliveTimer);
     if (event.code === CLOSE_WRONG_CODE) {
       // Retrying a wrong code is pointless; wait for the user to paste another.
-      setState(LinkState.wrongCode);
+      setState(event.reason === NEW_CODE_REASON ? LinkState.newCode : LinkState.wrongCode);
     } else if (event.code === CLOSE_PAIRED_ELSEWHERE) {
       setState(LinkState.pairedElsewhere);
     } else if (event.code === CLOSE_LOCKED_OUT) {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,10 @@ protected:
             .toString();
     }
 
-    QString pair(BrowserDriver& browser)
+    static QString pair(BrowserDriver& browser, const QString& code)
     {
         return browser
-            .call(browserCommand("pair", {{QStringLiteral("code"), _program.pairingCode()},
+            .call(browserCommand("pair", {{QStringLiteral("code"), code},
                                           {QStringLiteral("expect"), QStringLiteral("connected")}}))
             .value(QStringLiteral("state"))
             .toString();
@@ -98,7 +99,7 @@ TEST_F(SystemAddon, ChromiumRunsItWithItsFixedIdPairsAndStaysQuietWhileTheProgra
 
     ASSERT_TRUE(_program.start()) << _program.output().toStdString();
     ASSERT_TRUE(_program.fillInSetup(25)) << _program.problem().toStdString();
-    ASSERT_EQ(pair(browser), QStringLiteral("connected"));
+    ASSERT_EQ(pair(browser, _program.pairingCode()), QStringLiteral("connected"));
     ASSERT_TRUE(_program.waitForVisible(QStringLiteral("addonConnected"))) << _program.output().toStdString();
 
     // The program goes away; the add-on keeps asking for it, quietly.
@@ -114,6 +115,15 @@ TEST_F(SystemAddon, ChromiumRunsItWithItsFixedIdPairsAndStaysQuietWhileTheProgra
     EXPECT_TRUE(_program.waitForVisible(QStringLiteral("addonConnected"), 20000)) << _program.output().toStdString();
     EXPECT_EQ(linkState(browser, "connected"), QStringLiteral("connected"));
     EXPECT_EQ(problems(browser).toStdString(), "");
+
+    // A new code: the add-on asks for it, and pairs again with it.
+    ASSERT_TRUE(_program.click(QStringLiteral("addonNewCode")));
+    EXPECT_EQ(linkState(browser, "new-code"), QStringLiteral("new-code"));
+    const QString renewed = _program.text(QStringLiteral("pairingCodeChip")).remove(QRegularExpression(QStringLiteral("\\D")));
+    ASSERT_EQ(renewed.size(), 8);
+    EXPECT_NE(renewed, _program.pairingCode());
+    EXPECT_EQ(pair(browser, renewed), QStringLiteral("connected"));
+    EXPECT_TRUE(_program.waitForVisible(QStringLiteral("addonConnected"))) << _program.output().toStdString();
 }
 
 TEST_F(SystemAddon, FirefoxRunsItOnAFreshProfilePairsAndKeepsItAcrossARestart)
@@ -125,7 +135,7 @@ TEST_F(SystemAddon, FirefoxRunsItOnAFreshProfilePairsAndKeepsItAcrossARestart)
 
     ASSERT_TRUE(_program.start()) << _program.output().toStdString();
     ASSERT_TRUE(_program.fillInSetup(25)) << _program.problem().toStdString();
-    ASSERT_EQ(pair(browser), QStringLiteral("connected"));
+    ASSERT_EQ(pair(browser, _program.pairingCode()), QStringLiteral("connected"));
     ASSERT_TRUE(_program.waitForVisible(QStringLiteral("addonConnected"))) << _program.output().toStdString();
 
     EXPECT_EQ(linkState(browser, "connected"), QStringLiteral("connected"));
