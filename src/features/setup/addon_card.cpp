@@ -175,7 +175,7 @@ void AddonCard::_buildInstallSteps(QVBoxLayout* invite, const PackagedAddons& pa
 }
 
 // The browser's name leads in bold so a reader finds their own line.
-QLabel* AddonCard::_addStep(QVBoxLayout* invite, const char* name, const QString& browsers, const QString& text)
+void AddonCard::_addStep(QVBoxLayout* invite, const char* name, const QString& browsers, const QString& text)
 {
     auto* label = smallText(QLatin1String(name), _invite);
     label->setText(QStringLiteral("<b>%1</b>: %2").arg(browsers.toHtmlEscaped(), text.toHtmlEscaped()));
@@ -185,7 +185,6 @@ QLabel* AddonCard::_addStep(QVBoxLayout* invite, const char* name, const QString
                              QString(text).replace(QChar(0x00a0), u' ').replace(QChar(0x2011), u'-'));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     invite->addWidget(label);
-    return label;
 }
 
 // The folder's path stays in view as text a user can select and copy: a

@@ -49,7 +49,7 @@ private:
     void _buildFolderRow(QVBoxLayout* invite);
     void _buildCodeRow(QVBoxLayout* column);
     void _buildNotice(QVBoxLayout* column);
-    QLabel* _addStep(QVBoxLayout* invite, const char* name, const QString& browsers, const QString& text);
+    void _addStep(QVBoxLayout* invite, const char* name, const QString& browsers, const QString& text);
     void _follow();
     void _openFolder();
     void _copyCode();

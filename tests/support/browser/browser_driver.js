@@ -63,6 +63,14 @@ async function launchChromium(system) {
   const worker = context.serviceWorkers().find(isAddon) ??
     (await context.waitForEvent('serviceworker', { predicate: isAddon, timeout: 15000 }));
   extensionBase = `chrome-extension://${new URL(worker.url()).host}`;
+  // Chromium keeps an add-on's errors for its extensions page only in
+  // developer mode, as a user who loaded one by hand has it.
+  if (system) {
+    const page = await context.newPage();
+    await page.goto('chrome://extensions/');
+    await page.evaluate(() => chrome.developerPrivate.updateProfileConfiguration({ inDeveloperMode: true }));
+    await page.close();
+  }
   return {
     newPage: () => context.newPage(),
     pages: async () => context.pages(),
