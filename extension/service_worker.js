@@ -95,7 +95,10 @@ async function connect({ pasted = false } = {}) {
     if (!code) {
       await setState(LinkState.unpaired);
     } else if (pasted || !WAITING_FOR_USER.includes(session[STATE_KEY])) {
-      if (await somethingListens()) {
+      // A code the user has just pasted is always tried at once: whatever
+      // answers is then told apart by the pairing, even a program that
+      // speaks nothing but WebSocket.
+      if (pasted || (await somethingListens())) {
         open(code, pasted);
       } else {
         await setState(LinkState.noProgram);

@@ -237,7 +237,8 @@ TEST_F(Package, InstallsTheAddOnForDebiansBrowsersAndRemovingThePackageRemovesIt
 
     const Finished removed = run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--remove"), QStringLiteral("quorvel")});
     ASSERT_EQ(removed.exitCode, 0) << removed.out.toStdString() << removed.err.toStdString();
-    EXPECT_FALSE(chromium.exists() || chromium.isSymLink());
+    const QFileInfo chromiumAfter(chromium.filePath());
+    EXPECT_FALSE(chromiumAfter.exists() || chromiumAfter.isSymLink());
     EXPECT_FALSE(QFileInfo::exists(firefox));
     EXPECT_FALSE(QFileInfo::exists(at.filePath(QStringLiteral("usr/share/chromium"))));
     EXPECT_FALSE(QFileInfo::exists(at.filePath(QStringLiteral("usr/lib/quorvel"))));
