@@ -10,6 +10,7 @@ export const LinkState = Object.freeze({
   connected: 'connected',
   noProgram: 'no-program',
   wrongCode: 'wrong-code',
+  newCode: 'new-code',
   lockedOut: 'locked-out',
   pairedElsewhere: 'paired-elsewhere',
   notQuorvel: 'not-quorvel',

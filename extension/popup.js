@@ -10,6 +10,7 @@ const TEXTS = {
   [LinkState.connected]: 'Connected to Quorvel.',
   [LinkState.noProgram]: 'Not connected. Is Quorvel running?',
   [LinkState.wrongCode]: 'Quorvel did not accept this code. Paste the code that Quorvel shows.',
+  [LinkState.newCode]: 'Quorvel made a new pairing code. Paste the new code that Quorvel shows.',
   [LinkState.lockedOut]: 'Too many wrong codes. Trying again in a minute.',
   [LinkState.pairedElsewhere]:
     'Quorvel is paired with the add-on in another browser. Paste the code here to guard this browser instead.',

@@ -13,6 +13,10 @@ const CHECK = 'http://127.0.0.1:8756/';
 // Quorvel may be restarting: try again soon, then every few seconds, so a new
 // Quorvel is found within 5 seconds of listening.
 const RETRY_MS = [500, 1000, 2000, 3000];
+// While nothing listens the add-on only asks, ever less often, whether Quorvel
+// is there: a refused WebSocket would be written to the browser's extension
+// page as an error every time.
+const ABSENT_RETRY_MS = [1000, 2000, 4000];
 const LOCKED_OUT_RETRY_MS = 61_000;
 // The same add-on connected again elsewhere (another window of this profile's
 // browser); let it keep the link for a while.
@@ -24,7 +28,9 @@ const CLOSE_WRONG_CODE = 4001;
 const CLOSE_PAIRED_ELSEWHERE = 4009;
 const CLOSE_LOCKED_OUT = 4029;
 // States in which only a code pasted in the popup tries again.
-const WAITING_FOR_USER = [LinkState.wrongCode, LinkState.pairedElsewhere];
+const WAITING_FOR_USER = [LinkState.wrongCode, LinkState.newCode, LinkState.pairedElsewhere];
+// The reason Quorvel gives when it turned a code away because the user made a new one.
+const NEW_CODE_REASON = 'new code';
 const TABS_SETTLE_MS = 250;
 // Traffic at least this often keeps the service worker and the link alive.
 const KEEP_ALIVE_MS = 20_000;
@@ -53,9 +59,21 @@ function retryIn(ms) {
   retryTimer = setTimeout(() => connect(), ms);
 }
 
-function retrySoon() {
-  retryIn(RETRY_MS[Math.min(failures, RETRY_MS.length - 1)]);
+function retrySoon(ladder = RETRY_MS) {
+  retryIn(ladder[Math.min(failures, ladder.length - 1)]);
   failures += 1;
+}
+
+// A plain request that fails where nothing listens without the browser
+// logging it; anything that answers may be Quorvel and gets the WebSocket,
+// whose pairing tells for sure.
+async function somethingListens() {
+  try {
+    await fetch(CHECK, { cache: 'no-store', credentials: 'omit' });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 // A wrong code is not tried again by itself (that would only lock the link);
@@ -78,7 +96,15 @@ async function connect({ pasted = false } = {}) {
     if (!code) {
       await setState(LinkState.unpaired);
     } else if (pasted || !WAITING_FOR_USER.includes(session[STATE_KEY])) {
-      open(code, pasted);
+      // A code the user has just pasted is always tried at once: whatever
+      // answers is then told apart by the pairing, even a program that
+      // speaks nothing but WebSocket.
+      if (pasted || (await somethingListens())) {
+        open(code, pasted);
+      } else {
+        await setState(LinkState.noProgram);
+        retrySoon(ABSENT_RETRY_MS);
+      }
     }
   } finally {
     opening = false;
@@ -152,7 +178,7 @@ function open(code, pasted) {
     clearInterval(keepAliveTimer);
     if (event.code === CLOSE_WRONG_CODE) {
       // Retrying a wrong code is pointless; wait for the user to paste another.
-      setState(LinkState.wrongCode);
+      setState(event.reason === NEW_CODE_REASON ? LinkState.newCode : LinkState.wrongCode);
     } else if (event.code === CLOSE_PAIRED_ELSEWHERE) {
       setState(LinkState.pairedElsewhere);
     } else if (event.code === CLOSE_LOCKED_OUT) {

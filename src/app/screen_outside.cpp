@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "core/app_paths.h"
+#include "services/browser/packaged_addons.h"
 #include "services/external_links.h"
 #include "services/monitor/window_tracker.h"
 #include "services/monitor/window_tracker_gnome.h"
@@ -36,7 +37,9 @@ SetupOutside setupScreenOutside(FocusSession& session)
                 [&session](const std::optional<QString>& blockId, int minutes, const QStringList& objectives,
                            const QString& what, const QString& why) { session.begin(blockId, minutes, objectives, what, why); },
             .addonGuide = guide,
-            .addon = {.findFolder = [] { return findExtensionFolder(); }, .open = openExternalLink},
+            .addon = {.findFolder = [] { return findExtensionFolder(); },
+                      .open = openExternalLink,
+                      .packaged = [] { return findPackagedAddons(); }},
             .unwatchedWindows = nativeWindowsWatchable() ? QString() : unwatchedWindowsText(),
 #ifdef Q_OS_LINUX
             .windowWatch = gnomeWatchState(),

@@ -83,6 +83,15 @@ ExtensionLink& ServiceContainer::extensionLink()
                                          QString::fromUtf8(error.what()));
                              }
                          });
+        QObject::connect(_extensionLink.get(), &ExtensionLink::codeChanged, [&stored](const QString& code) {
+            // Not remembered, the old code would come back at the next start.
+            try {
+                stored.setPairingCode(code);
+            } catch (const std::exception& error) {
+                logLine(QStringLiteral("[Extension] could not keep the new pairing code: ") +
+                        QString::fromUtf8(error.what()));
+            }
+        });
     }
     return *_extensionLink;
 }

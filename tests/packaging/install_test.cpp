@@ -1,9 +1,13 @@
 #include "core/app_paths.h"
+#include "support/staged_install.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -11,19 +15,24 @@
 
 namespace {
 
+QJsonObject manifestIn(const QString& folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("manifest.json")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << folder.toStdString();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+const QString chromiumAddon = QStringLiteral("usr/share/chromium/extensions/quorvel");
+const QString firefoxAddon =
+    QStringLiteral("usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/tabs@quorvel.app.xpi");
+
 // One installation into a fresh prefix, shared by the cases below.
 class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         _prefix = new TempFolder;
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(QUORVEL_BINARY_DIR),
-                                                QStringLiteral("--prefix"), _prefix->path()});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        _log = QString::fromUtf8(install.readAll());
-        ASSERT_EQ(install.exitCode(), 0) << _log.toStdString();
+        _log = installBuild(_prefix->path());
     }
     static void TearDownTestSuite()
     {
@@ -66,6 +75,47 @@ TEST_F(Installed, TheProgramFindsWhatWasInstalledBesideIt)
 #ifdef QUORVEL_HAS_DETECTOR
     EXPECT_TRUE(findSidecarExe(from).has_value());
 #endif
+}
+
+TEST_F(Installed, TheAddOnIsBuiltForChromiumBesideTheProgramAndZippedForFirefox)
+{
+    const QJsonObject chromium = manifestIn(at(QStringLiteral("lib/quorvel/extension")));
+    EXPECT_EQ(chromium.value(QStringLiteral("manifest_version")).toInt(), 3);
+    EXPECT_FALSE(chromium.value(QStringLiteral("key")).toString().isEmpty());
+    EXPECT_FALSE(chromium.contains(QStringLiteral("browser_specific_settings")));
+    EXPECT_EQ(chromium.value(QStringLiteral("background")).toObject().keys(),
+              QStringList({QStringLiteral("service_worker"), QStringLiteral("type")}));
+    EXPECT_GT(QFileInfo(at(QStringLiteral("lib/quorvel/firefox/tabs@quorvel.app.xpi"))).size(), 0);
+}
+
+// The browsers read their folders only under /usr: another prefix leaves
+// them out and says so, rather than write into the machine's /usr.
+TEST_F(Installed, AnotherPrefixSaysItLeftTheBrowsersFoldersOut)
+{
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("share/chromium"))));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("share/mozilla"))));
+    EXPECT_TRUE(_log.contains(QStringLiteral("Not installed: /") + chromiumAddon + QStringLiteral(" and /") +
+                              firefoxAddon))
+        << _log.toStdString();
+}
+
+TEST(InstalledIntoUsr, TheBrowsersFindTheAddOnWhereTheyLook)
+{
+    const TempFolder root;
+    const QString log = installBuild(QStringLiteral("/usr"), root.path());
+    EXPECT_FALSE(log.contains(QStringLiteral("Not installed"))) << log.toStdString();
+    const QDir at(root.path());
+    // A folder (through a link into the program's own), never a file there.
+    const QFileInfo chromium(at.filePath(chromiumAddon));
+    ASSERT_TRUE(chromium.isSymLink());
+    EXPECT_EQ(chromium.symLinkTarget(), QFileInfo(at.filePath(QStringLiteral("usr/lib/quorvel/extension"))).absoluteFilePath());
+    EXPECT_TRUE(chromium.isDir());
+    EXPECT_EQ(QDir(chromium.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("quorvel")});
+    EXPECT_EQ(manifestIn(chromium.filePath()).value(QStringLiteral("manifest_version")).toInt(), 3);
+    const QFileInfo firefox(at.filePath(firefoxAddon));
+    EXPECT_TRUE(firefox.isFile() && !firefox.isSymLink());
+    EXPECT_GT(firefox.size(), 0);
 }
 
 TEST_F(Installed, TheMenuEntryAndItsIconsAreThere)

@@ -211,6 +211,39 @@ TEST_F(Package, TheEnvironmentOfATestRunChangesNothing)
     EXPECT_GE(*firstSeenMs, startedMs - 2000);
 }
 
+// dpkg, into a root of its own (its database there, nothing else), installs
+// the add-on where Debian's browsers load it and takes it away with the package.
+TEST_F(Package, InstallsTheAddOnForDebiansBrowsersAndRemovingThePackageRemovesIt)
+{
+    const TempFolder root;
+    const QDir at(root.path());
+    for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"})
+        ASSERT_TRUE(at.mkpath(QLatin1String(folder)));
+    for (const char* file : {"var/lib/dpkg/status", "var/lib/dpkg/available"}) {
+        QFile empty(at.filePath(QLatin1String(file)));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    const QStringList dpkg{QStringLiteral("--root=") + root.path(), QStringLiteral("--force-depends"),
+                           QStringLiteral("--force-script-chrootless")};
+    const Finished installed = run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--install"), _deb});
+    ASSERT_EQ(installed.exitCode, 0) << installed.out.toStdString() << installed.err.toStdString();
+
+    const QFileInfo chromium(at.filePath(QStringLiteral("usr/share/chromium/extensions/quorvel")));
+    EXPECT_TRUE(chromium.isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(chromium.filePath() + QStringLiteral("/manifest.json")));
+    const QString firefox =
+        at.filePath(QStringLiteral("usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/tabs@quorvel.app.xpi"));
+    EXPECT_TRUE(QFileInfo(firefox).isFile());
+
+    const Finished removed = run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--remove"), QStringLiteral("quorvel")});
+    ASSERT_EQ(removed.exitCode, 0) << removed.out.toStdString() << removed.err.toStdString();
+    const QFileInfo chromiumAfter(chromium.filePath());
+    EXPECT_FALSE(chromiumAfter.exists() || chromiumAfter.isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(firefox));
+    EXPECT_FALSE(QFileInfo::exists(at.filePath(QStringLiteral("usr/share/chromium"))));
+    EXPECT_FALSE(QFileInfo::exists(at.filePath(QStringLiteral("usr/lib/quorvel"))));
+}
+
 TEST_F(Package, LintianFindsNoError)
 {
     const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));

@@ -13,8 +13,20 @@
 // line at a time. The test decides what happens; the script only acts.
 class BrowserDriver {
 public:
+    // Folders put in place of the system's add-on folders for the browsers
+    // this driver starts, and only for them (a mount namespace of their own).
+    struct SystemFolders {
+        QString chromiumShare;      // stands for /usr/share/chromium
+        QString mozillaExtensions;  // stands for /usr/share/mozilla/extensions
+    };
+
     BrowserDriver();
+    explicit BrowserDriver(const SystemFolders& folders);
     ~BrowserDriver();
+
+    // Whether this machine lets a test give its browsers folders of their own
+    // in place of the system's; the reason when it does not.
+    static QString whyNoPrivateMounts();
 
     // One command and its answer; a command that fails or gets no answer in
     // time is a test failure, and its answer lacks "ok". The script bounds
@@ -27,6 +39,8 @@ public:
     static QString folder();
 
 private:
+    static QStringList _arguments();
+
     QProcess _process;
 };
 

@@ -104,8 +104,11 @@ void askAboutIntruder(QWidget* parent, const Intruder& intruder, AgentMemory& me
         return;
     }
     memory.sawIntruder(intruder.item.title());
+    auto* dialog = new UnlockDialog(intruder.item, passesLeft, parent);
+    if (!intruder.note.isEmpty())
+        dialog->setNote(intruder.note);
     openAnswering<UnlockDialog, std::optional<PermissionAnswer>>(
-        new UnlockDialog(intruder.item, passesLeft, parent), [&memory, done](std::optional<PermissionAnswer> answer) {
+        dialog, [&memory, done](std::optional<PermissionAnswer> answer) {
             memory.clearIntruder();
             done(std::move(answer));
         });

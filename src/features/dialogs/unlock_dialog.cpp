@@ -8,6 +8,7 @@
 #include "services/nubbo/agent_mood.h"
 #include "services/workspace/distractions.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,6 +34,18 @@ QString askAbout(const WorkItem& item)
 }
 
 } // namespace
+
+void UnlockDialog::setNote(const QString& text)
+{
+    auto* note = new QLabel(text, this);
+    note->setObjectName(QStringLiteral("unlockNote"));
+    note->setAccessibleName(text);
+    note->setWordWrap(true);
+    note->setProperty("tone", "secondary");
+    AppTheme::setTextStyle(note, TextStyle::bodySmall);
+    // Under the item's tile: Nubbo's question, the item, then why.
+    column()->insertWidget(2, note);
+}
 
 QString UnlockDialog::passesLine(int passesLeft)
 {

@@ -25,6 +25,10 @@ class UnlockDialog : public SessionDialog {
 
     UnlockDialog(const WorkItem& item, int passesLeft, QWidget* parent, std::chrono::milliseconds limit = timeLimit);
 
+    // A line under the item saying more than its name (why the question
+    // is about a whole browser, say).
+    void setNote(const QString& text);
+
     // Nothing until a choice closed it.
     std::optional<PermissionAnswer> answer() const { return _answer; }
     bool showsReason() const { return _reasonShown; }

@@ -22,13 +22,12 @@ QLabel* iconLabel(LineIcon icon, const QColor& color, QWidget* parent)
 }
 
 // The pairing code, with a copy icon after it.
-QPushButton* codeChip(const QString& code, QWidget* parent)
+QPushButton* codeChip(QWidget* parent)
 {
-    auto* chip = new QPushButton(code, parent);
+    auto* chip = new QPushButton(parent);
     chip->setObjectName(QStringLiteral("pairingCodeChip"));
     chip->setProperty("variant", "chip");
     chip->setToolTip(QStringLiteral("Paste this into the add-on"));
-    chip->setAccessibleName(QStringLiteral("Pairing code ") + code);
     chip->setIcon(lineIcon(LineIcon::copy, AppTheme::current().colors().text, 16));
     // Right to left puts the icon after the digits.
     chip->setLayoutDirection(Qt::RightToLeft);
@@ -38,13 +37,22 @@ QPushButton* codeChip(const QString& code, QWidget* parent)
     return chip;
 }
 
+QLabel* smallText(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setProperty("tone", "secondary");
+    label->setWordWrap(true);
+    AppTheme::setTextStyle(label, TextStyle::bodySmall);
+    return label;
+}
+
 } // namespace
 
-AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outside outside, QWidget* parent)
-    : QFrame(parent), _link(link), _code(std::move(pairingCode)), _guide(std::move(guide)),
-      _outside(std::move(outside)), _connected(new QWidget(this)), _unreachable(new QFrame(this)),
-      _problem(new QLabel(_unreachable)),
-      _invite(new QFrame(this)), _notice(new QLabel(this)), _noticeTimer(this)
+AddonCard::AddonCard(ExtensionLink& link, QUrl guide, Outside outside, QWidget* parent)
+    : QFrame(parent), _link(link), _guide(std::move(guide)), _outside(std::move(outside)),
+      _connected(new QWidget(this)), _linkedBrowser(new QLabel(_connected)), _unreachable(new QFrame(this)),
+      _problem(new QLabel(_unreachable)), _invite(new QFrame(this)), _notice(new QLabel(this)), _noticeTimer(this)
 {
     setObjectName(QStringLiteral("addonCard"));
     auto* column = new QVBoxLayout(this);
@@ -53,6 +61,7 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     _buildConnected(column);
     _buildUnreachable(column);
     _buildInvite(column);
+    _buildCodeRow(column);
     _buildNotice(column);
     connect(&_link, &ExtensionLink::changed, this, &AddonCard::_follow);
     _follow();
@@ -61,14 +70,22 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
 void AddonCard::_buildConnected(QVBoxLayout* column)
 {
     _connected->setObjectName(QStringLiteral("addonConnected"));
-    auto* connectedRow = new QHBoxLayout(_connected);
-    connectedRow->setContentsMargins(0, 8, 0, 8);
+    auto* lines = new QVBoxLayout(_connected);
+    lines->setContentsMargins(0, 8, 0, 0);
+    lines->setSpacing(2);
+    auto* connectedRow = new QHBoxLayout;
     connectedRow->addStretch();
     connectedRow->addWidget(iconLabel(LineIcon::link, AppTheme::current().colors().success, _connected));
     auto* connectedText = new QLabel(QStringLiteral("Browser add-on connected — tabs are locked too"), _connected);
     connectedText->setObjectName(QStringLiteral("addonConnectedText"));
     connectedRow->addWidget(connectedText);
     connectedRow->addStretch();
+    lines->addLayout(connectedRow);
+    _linkedBrowser->setObjectName(QStringLiteral("addonLinkedBrowser"));
+    _linkedBrowser->setProperty("tone", "secondary");
+    _linkedBrowser->setAlignment(Qt::AlignHCenter);
+    AppTheme::setTextStyle(_linkedBrowser, TextStyle::bodySmall);
+    lines->addWidget(_linkedBrowser);
     _connected->setAccessibleName(connectedText->text());
     column->addWidget(_connected);
 }
@@ -95,9 +112,11 @@ void AddonCard::_buildInvite(QVBoxLayout* column)
     auto* invite = new QVBoxLayout(_invite);
     invite->setContentsMargins(14, 12, 14, 12);
     invite->setSpacing(8);
+    const PackagedAddons packaged = _outside.packaged ? _outside.packaged() : PackagedAddons{};
     _buildInviteHeading(invite);
-    _buildInstallSteps(invite);
-    _buildInviteActions(invite);
+    _buildPackagedLines(invite, packaged);
+    _buildInstallSteps(invite, packaged);
+    _buildFolderRow(invite);
     column->addWidget(_invite);
 }
 
@@ -113,74 +132,109 @@ void AddonCard::_buildInviteHeading(QVBoxLayout* invite)
     heading->setFont(bold);
     headingRow->addWidget(heading, 1);
     invite->addLayout(headingRow);
-    auto* why = new QLabel(QStringLiteral("Without it your whole browser is one thing on the list. With it, a "
-                                          "coding-practice site can count as the work while a video site does not."),
-                           _invite);
-    why->setObjectName(QStringLiteral("addonWhy"));
-    why->setProperty("tone", "secondary");
-    why->setWordWrap(true);
-    AppTheme::setTextStyle(why, TextStyle::bodySmall);
+    auto* why = smallText(QStringLiteral("addonWhy"), _invite);
+    why->setText(QStringLiteral("Without it your whole browser is one thing on the list. With it, a "
+                                "coding-practice site can count as the work while a video site does not."));
     invite->addWidget(why);
 }
 
-void AddonCard::_buildInstallSteps(QVBoxLayout* invite)
+// Browsers that load the add-on by themselves still need a restart to see a
+// newly installed one; Firefox registers it at one start and runs it from
+// the next when the profile was already open.
+void AddonCard::_buildPackagedLines(QVBoxLayout* invite, const PackagedAddons& packaged)
 {
-    // The same folder installs in both browser families. Firefox takes an
-    // unsigned add-on only for the session it was loaded in. The browsers'
-    // names lead in bold so a reader finds their own line; a button's name
-    // in quotes never breaks over two lines.
-    const struct {
-        const char* name;
-        const char* browsers;
-        const char* text;
-    } installSteps[] = {
-        {"addonChromiumSteps", "Chrome, Edge, Brave",
-         "open the extensions page, turn on developer mode, choose \u201cLoad\u00a0unpacked\u201d and pick "
-         "the folder."},
-        {"addonFirefoxSteps", "Firefox",
-         "open about:debugging, choose \u201cThis\u00a0Firefox\u201d, then \u201cLoad\u00a0Temporary\u00a0"
-         "Add\u2011on\u2026\u201d and pick manifest.json in the folder. It stays until Firefox restarts."},
-    };
-    for (const auto& step : installSteps) {
-        const QString browsers = QString::fromUtf8(step.browsers);
-        const QString text = QString::fromUtf8(step.text);
-        auto* label = new QLabel(QStringLiteral("<b>%1</b>: %2").arg(browsers.toHtmlEscaped(), text.toHtmlEscaped()),
-                                 _invite);
-        label->setObjectName(QLatin1String(step.name));
-        label->setTextFormat(Qt::RichText);
-        // Read aloud, the words need no binding.
-        label->setAccessibleName(browsers + QStringLiteral(": ") +
-                                 QString(text).replace(QChar(0x00a0), u' ').replace(QChar(0x2011), u'-'));
-        label->setProperty("tone", "secondary");
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        AppTheme::setTextStyle(label, TextStyle::bodySmall);
-        invite->addWidget(label);
+    if (packaged.chromium)
+        _addStep(invite, "addonPackagedChromium", QStringLiteral("Chromium"),
+                 QStringLiteral("the add-on came with Quorvel. Restart Chromium, then paste the code below into "
+                                "the add-on."));
+    if (packaged.firefox)
+        _addStep(invite, "addonPackagedFirefox", QStringLiteral("Firefox"),
+                 QStringLiteral("the add-on came with Quorvel. Restart Firefox (twice if it was open while Quorvel "
+                                "was installed), then paste the code below into the add-on."));
+    if (packaged.chromium || packaged.firefox) {
+        auto* byHand = smallText(QStringLiteral("addonByHandHeading"), _invite);
+        byHand->setText(QStringLiteral("Other browsers take it by hand:"));
+        invite->addWidget(byHand);
     }
 }
 
-void AddonCard::_buildInviteActions(QVBoxLayout* invite)
+void AddonCard::_buildInstallSteps(QVBoxLayout* invite, const PackagedAddons& packaged)
 {
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
+    // Only the browsers the package cannot reach. Firefox takes an unsigned
+    // add-on by hand only for the session it was loaded in. A button's name
+    // in quotes never breaks over two lines.
+    _addStep(invite, "addonChromiumSteps",
+             packaged.chromium ? QStringLiteral("Chrome, Edge, Brave") : QStringLiteral("Chromium, Chrome, Edge, Brave"),
+             QStringLiteral("open the extensions page, turn on developer mode, choose \u201cLoad\u00a0unpacked\u201d "
+                            "and pick the folder."));
+    _addStep(invite, "addonFirefoxSteps",
+             packaged.firefox ? QStringLiteral("Firefox from Mozilla") : QStringLiteral("Firefox"),
+             QStringLiteral("open about:debugging, choose \u201cThis\u00a0Firefox\u201d, then \u201cLoad\u00a0"
+                            "Temporary\u00a0Add\u2011on\u2026\u201d and pick tabs@quorvel.app.xpi in the firefox "
+                            "folder beside it. It stays until Firefox restarts."));
+}
+
+// The browser's name leads in bold so a reader finds their own line.
+void AddonCard::_addStep(QVBoxLayout* invite, const char* name, const QString& browsers, const QString& text)
+{
+    auto* label = smallText(QLatin1String(name), _invite);
+    label->setText(QStringLiteral("<b>%1</b>: %2").arg(browsers.toHtmlEscaped(), text.toHtmlEscaped()));
+    label->setTextFormat(Qt::RichText);
+    // Read aloud, the words need no binding.
+    label->setAccessibleName(browsers + QStringLiteral(": ") +
+                             QString(text).replace(QChar(0x00a0), u' ').replace(QChar(0x2011), u'-'));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    invite->addWidget(label);
+}
+
+// The folder's path stays in view as text a user can select and copy: a
+// machine may have nothing that opens folders.
+void AddonCard::_buildFolderRow(QVBoxLayout* invite)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
     auto* folder = new QPushButton(QStringLiteral("Show me the folder"), _invite);
     folder->setObjectName(QStringLiteral("addonShowFolder"));
     folder->setAccessibleName(folder->text());
     folder->setProperty("variant", "outlined");
     folder->setIcon(lineIcon(LineIcon::folder, AppTheme::current().colors().primary));
+    auto* path = smallText(QStringLiteral("addonFolderPath"), _invite);
+    const std::optional<QString> found = _outside.findFolder ? _outside.findFolder() : std::nullopt;
+    path->setText(found.value_or(QString()));
+    path->setAccessibleName(found ? QStringLiteral("Add-on folder ") + *found : QString());
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    path->setVisible(found.has_value());
     auto* howTo = new QPushButton(QStringLiteral("How to"), _invite);
     howTo->setObjectName(QStringLiteral("addonHowTo"));
     howTo->setAccessibleName(howTo->text());
     howTo->setProperty("variant", "text");
-    auto* chip = codeChip(_code, _invite);
-    actions->addWidget(folder);
-    actions->addWidget(howTo);
-    actions->addStretch(1);
-    actions->addWidget(chip);
-    invite->addLayout(actions);
+    row->addWidget(folder, 0, Qt::AlignVCenter);
+    row->addWidget(path, 1, Qt::AlignVCenter);
+    // Keeps the buttons at their own size when there is no path to show.
+    row->addStretch(path->isVisibleTo(_invite) ? 0 : 1);
+    row->addWidget(howTo, 0, Qt::AlignVCenter);
+    invite->addLayout(row);
     connect(folder, &QPushButton::clicked, this, &AddonCard::_openFolder);
     connect(howTo, &QPushButton::clicked, this, [this] { _outside.open(_guide); });
-    connect(chip, &QPushButton::clicked, this, &AddonCard::_copyCode);
+}
+
+void AddonCard::_buildCodeRow(QVBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    _codeHint = smallText(QStringLiteral("addonCodeHint"), this);
+    _chip = codeChip(this);
+    auto* renew = new QPushButton(QStringLiteral("New code"), this);
+    renew->setObjectName(QStringLiteral("addonNewCode"));
+    renew->setAccessibleName(QStringLiteral("Make a new pairing code"));
+    renew->setToolTip(QStringLiteral("The old code stops working; a paired add-on asks for the new one"));
+    renew->setProperty("variant", "text");
+    row->addWidget(_codeHint, 1);
+    row->addWidget(_chip);
+    row->addWidget(renew);
+    column->addLayout(row);
+    connect(_chip, &QPushButton::clicked, this, &AddonCard::_copyCode);
+    connect(renew, &QPushButton::clicked, this, &AddonCard::_makeNewCode);
 }
 
 void AddonCard::_buildNotice(QVBoxLayout* column)
@@ -204,15 +258,25 @@ void AddonCard::_follow()
 {
     const bool connected = _link.connected();
     _connected->setVisible(connected);
+    const QString browser = _link.browser().isEmpty() ? QStringLiteral("your browser") : _link.browser();
+    _linkedBrowser->setText(QStringLiteral("Linked with the add-on in %1.").arg(browser));
+    _linkedBrowser->setAccessibleName(_linkedBrowser->text());
     _problem->setText(_link.problem());
     _problem->setAccessibleName(_link.problem());
     _unreachable->setVisible(!_link.problem().isEmpty());
     _invite->setVisible(!connected);
+    _chip->setText(_link.code());
+    _chip->setAccessibleName(QStringLiteral("Pairing code ") + _link.code());
+    // One browser holds the link at a time; pairing another moves it there.
+    _codeHint->setText(connected ? QStringLiteral("To guard another browser instead, paste the code into its "
+                                                  "add-on: the link moves there.")
+                                 : QStringLiteral("Paste the code into the add-on to pair it."));
+    _codeHint->setAccessibleName(_codeHint->text());
 }
 
 void AddonCard::_openFolder()
 {
-    const std::optional<QString> folder = _outside.findFolder();
+    const std::optional<QString> folder = _outside.findFolder ? _outside.findFolder() : std::nullopt;
     if (folder)
         _outside.open(QUrl::fromLocalFile(*folder));
     else
@@ -221,8 +285,15 @@ void AddonCard::_openFolder()
 
 void AddonCard::_copyCode()
 {
-    QApplication::clipboard()->setText(_code);
+    QApplication::clipboard()->setText(_link.code());
     _showNotice(QStringLiteral("Pairing code copied"), copiedNoticeMs);
+}
+
+void AddonCard::_makeNewCode()
+{
+    _link.renewCode();
+    _showNotice(QStringLiteral("New pairing code made. The old one no longer pairs: paste this one into the add-on."),
+                newCodeNoticeMs);
 }
 
 void AddonCard::_showNotice(const QString& text, int milliseconds)

@@ -143,7 +143,7 @@ void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLi
     extras->setSpacing(12);
     extras->addWidget(new CameraCard(settings, _extras));
     extras->addWidget(new QuietCard(settings, quiet, _extras));
-    extras->addWidget(new AddonCard(link, settings.pairingCode(), addonGuide, addon, _extras));
+    extras->addWidget(new AddonCard(link, addonGuide, addon, _extras));
     column->addWidget(_extras);
 }
 

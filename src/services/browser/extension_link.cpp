@@ -1,6 +1,7 @@
 #include "services/browser/extension_link.h"
 
 #include "services/browser/link_log.h"
+#include "services/browser/pairing_code.h"
 
 #include <QWebSocket>
 
@@ -8,6 +9,8 @@ namespace {
 
 // The close reason that tells a replaced add-on not to hurry back.
 const QString replacedReason = QStringLiteral("replaced");
+// Why an add-on linked with the old code is sent away; it may say so to its user.
+const QString newCodeReason = QStringLiteral("new code");
 
 }  // namespace
 
@@ -29,6 +32,19 @@ ExtensionLink::~ExtensionLink()
         socket->disconnect(this);
         delete socket;
     }
+}
+
+void ExtensionLink::renewCode()
+{
+    _gate->setCode(newPairingCode());
+    emit codeChanged(_gate->code());
+    if (QWebSocket* linked = _socket) {
+        _socket = nullptr;
+        _protocol.forgetTabs();
+        linked->close(static_cast<QWebSocketProtocol::CloseCode>(closeWrongCode), newCodeReason);
+    }
+    linkLog(QStringLiteral("a new pairing code was made; the old one no longer pairs"));
+    emit changed();
 }
 
 void ExtensionLink::closeTab(qint64 tabId)

@@ -54,6 +54,13 @@ public:
     void closeTab(qint64 tabId);
     void notice(qint64 tabId, const QString& text);
 
+    // Makes a new pairing code: the old one stops working at once, and an
+    // add-on linked with it is sent away as one with a wrong code, so that
+    // it asks its user for the new one (the add-on's side of pairing stays
+    // as it was).
+    void renewCode();
+    const QString& code() const { return _gate->code(); }
+
     const QList<BrowserTab>& tabs() const { return _protocol.tabs(); }
     bool connected() const { return _socket != nullptr; }
     const QString& browser() const { return _protocol.browser(); }
@@ -76,6 +83,8 @@ signals:
     void peerRefused(const QString& who);
     // The user paired another add-on: the program keeps its origin for later runs.
     void pairedOriginChanged(const QString& origin);
+    // A new pairing code was made: the program keeps it for later runs.
+    void codeChanged(const QString& code);
 
 private:
     // The fuzz target and the benchmark drive the two handlers without sockets.

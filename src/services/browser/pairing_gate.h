@@ -42,6 +42,10 @@ public:
 
     // The origin of the add-on that paired last; empty before any has.
     const QString& pairedOrigin() const { return _pairedOrigin; }
+    const QString& code() const { return _code; }
+    // From now on only `code` is proof; a socket still answering the old
+    // code's challenge is turned away as one with a wrong code.
+    void setCode(QString code) { _code = std::move(code); }
     // Sends the socket its challenge, or turns it away while add-ons wait.
     void challenge(QWebSocket* socket);
     // True while the socket has been challenged and not yet answered.
@@ -70,7 +74,7 @@ private:
     void _countWrongCode(const QString& origin);
     void _turnAway(QWebSocket* socket, quint16 code, const QString& reason);
 
-    const QString _code;
+    QString _code;
     const Clock& _clock;
     int _failures = 0;
     std::optional<QDateTime> _lockedUntil;

@@ -1,5 +1,6 @@
 #include "services/workspace/workspace_guard.h"
 
+#include "services/browser/extension_link.h"
 #include "services/workspace/distractions.h"
 #include "services/workspace/workspace_guard_host_call.h"
 #include "services/workspace/workspace_guard_shown_list.h"
@@ -27,12 +28,18 @@ milliseconds between(const QDateTime& from, const QDateTime& to)
 WorkspaceGuard::WorkspaceGuard(ExtensionLink& link, const Clock& clock, GuardDesktop desktop,
                                milliseconds tickPeriod, milliseconds questionLimit, QObject* parent)
     : QObject(parent), _clock(clock), _actions(link, std::move(desktop)), _question(*this, questionLimit),
-      _candidates(link)
+      _candidates(link), _link(link)
 {
     _timer.setInterval(tickPeriod);
     // Minimising a window a whole tick late would leave it in view for two.
     _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, [this] { check(_clock.now()); });
+    connect(&link, &ExtensionLink::changed, this, &WorkspaceGuard::_followAddon);
+}
+
+void WorkspaceGuard::_followAddon()
+{
+    _lostAddon.follow(_phase == GuardPhase::locked, _link.connected(), _link.browser());
 }
 
 WorkspaceGuard::~WorkspaceGuard() = default;
@@ -156,6 +163,7 @@ void WorkspaceGuard::lockIn()
     _gather(_clock.now());
     _phase = GuardPhase::locked;
     _browsersWithoutAddon.clear();
+    _followAddon();
     Q_EMIT changed();
 }
 
@@ -171,6 +179,7 @@ void WorkspaceGuard::resumeLocked(const Workspace& workspace, const QString& con
     _intruders.clear();
     _sightings.clear();
     _phase = GuardPhase::locked;
+    _followAddon();
     _publish();
     _restartTimer();
     Q_EMIT changed();
@@ -184,6 +193,7 @@ void WorkspaceGuard::stop()
     _intruders.clear();
     _gathering.stop();
     _phase = GuardPhase::off;
+    _followAddon();
     _allowedItems.clear();
     _notOnListItems.clear();
     _browsersWithoutAddon.clear();
@@ -399,7 +409,9 @@ void WorkspaceGuard::_ask(const Intruder& candidate)
     const quint64 generation = _generation;
     if (candidate.handle)
         _actions.desktop().minimize(*candidate.handle);
-    _question.ask([&](AnswerDone answered) { askUser(candidate, std::move(answered)); },
+    Intruder asked = candidate;
+    asked.note = _lostAddon.noteFor(candidate.item);
+    _question.ask([&](AnswerDone answered) { askUser(asked, std::move(answered)); },
                   [this, candidate, generation](std::optional<PermissionAnswer> answer) {
                       _onAnswer(candidate, answer, generation);
                   },

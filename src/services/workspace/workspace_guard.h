@@ -146,12 +146,15 @@ private:
     std::optional<QString> _addToWork(const WorkItem& item, const PermissionAnswer& answer);
     std::optional<QString> _grantPass(const WorkItem& item, const PermissionAnswer& answer, const QDateTime& now);
     void _setAsking(bool asking);
+    void _followAddon();
 
     const Clock& _clock;
     GuardActions _actions;
     const GuardQuestion _question;
     QTimer _timer;
     GuardCandidates _candidates;
+    LostAddon _lostAddon;
+    const ExtensionLink& _link;
     GuardGathering _gathering;
     GuardSightings _sightings{tentativeAfter};
 

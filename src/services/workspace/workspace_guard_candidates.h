@@ -25,6 +25,9 @@ struct Intruder {
     // Acted on only after it has been seen for a few seconds in a row: what it
     // is cannot be told for sure from one sighting.
     bool tentative = false;
+    // What the question about it says first, when there is more to say
+    // than its name.
+    QString note = {};
 };
 
 // Tells what the windows and the add-on's tabs on screen stand for.

@@ -1,5 +1,6 @@
 #include "services/workspace/workspace_guard_question.h"
 
+#include "services/workspace/workspace_guard_browser_families.h"
 #include "services/workspace/workspace_guard_host_call.h"
 
 #include <QPointer>
@@ -41,4 +42,31 @@ void GuardQuestion::ask(const std::function<void(AnswerDone)>& put, AnswerDone a
         limit->deleteLater();
         answered(std::nullopt);
     }
+}
+
+void LostAddon::follow(bool locked, bool connected, const QString& addonBrowser)
+{
+    if (!locked) {
+        _linked.clear();
+        _gone = false;
+    } else if (connected) {
+        _linked = addonBrowser;
+        _gone = false;
+    } else if (!_linked.isEmpty()) {
+        _gone = true;
+    }
+}
+
+QString LostAddon::noteFor(const WorkItem& item) const
+{
+    if (!_gone || item.kind() != ItemKind::app)
+        return {};
+    // A browser's window items are keyed by its process name, with what sets
+    // one window apart after a "~".
+    const BrowserFamily* family = browserFamilyOf(item.key().section(u'~', 0, 0));
+    if (!family || !addonSpeaksFor(_linked, *family))
+        return {};
+    return QStringLiteral("The add-on in %1 stopped answering, so Quorvel sees only the whole window, not its "
+                          "tabs. Turn the add-on back on, or restart %1, to have tabs guarded again.")
+        .arg(family->name);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/workspace/work_item.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,4 +38,22 @@ public:
 private:
     QObject& _owner;
     const std::chrono::milliseconds _limit;
+};
+
+// The browser whose add-on was linked during the locked session and then
+// stopped answering: a question about that browser's windows says so, since
+// the user may not know the add-on is gone (a browser restart can drop it).
+class LostAddon {
+public:
+    // Follows the link: while locked, a link that goes away is remembered
+    // until the same browser's add-on is back; out of a lock, nothing is.
+    void follow(bool locked, bool connected, const QString& addonBrowser);
+    // What a question about `item` says first; empty unless the item is a
+    // window of the browser whose add-on stopped answering.
+    QString noteFor(const WorkItem& item) const;
+
+private:
+    // The browser its hello named, while an add-on was linked during the lock.
+    QString _linked;
+    bool _gone = false;
 };

@@ -78,6 +78,15 @@ const std::vector<Picture>& pictures()
              dialog->findChild<QPushButton*>(QStringLiteral("itIsTheWork"))->click();
              return dialog;
          }},
+        {"unlock_addon_gone", 340,
+         [](QWidget* parent) {
+             auto* dialog = new UnlockDialog(
+                 WorkItem(ItemKind::app, QStringLiteral("firefox-esr"), QStringLiteral("Firefox")), 2, parent);
+             dialog->setNote(QStringLiteral("The add-on in Firefox stopped answering, so Quorvel sees only the "
+                                            "whole window, not its tabs. Turn the add-on back on, or restart "
+                                            "Firefox, to have tabs guarded again."));
+             return dialog;
+         }},
         {"unlock_long", 340,
          [](QWidget* parent) {
              return new UnlockDialog(WorkItem(ItemKind::app, QStringLiteral("x"),

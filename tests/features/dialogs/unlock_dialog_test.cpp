@@ -135,6 +135,25 @@ TEST_F(UnlockQuestion, AnAnswerStopsTheClock)
     ASSERT_EQ(answers.size(), 1u);
 }
 
+// The guard's word on why it asks about a whole browser is read under the
+// item; a question without one has no such line.
+TEST_F(UnlockQuestion, SaysWhatTheGuardAddsUnderTheItem)
+{
+    const WorkItem firefox(ItemKind::app, QStringLiteral("firefox-esr"), QStringLiteral("Firefox"));
+    const QString note = QStringLiteral("The add-on in Firefox stopped answering, so Quorvel sees only the whole window.");
+    askAboutIntruder(host.get(), Intruder{firefox, std::nullopt, 7, false, note}, memory, 2,
+                     [this](std::optional<PermissionAnswer> answer) { answers.push_back(answer); });
+    ASSERT_TRUE(shown());
+    auto* line = shown()->findChild<QLabel*>(QStringLiteral("unlockNote"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->accessibleName(), note);
+    EXPECT_EQ(agent()->headline(), QStringLiteral("Is Firefox part of this?"));
+    QTest::keyClick(shown(), Qt::Key_Escape);
+
+    ask(2);
+    EXPECT_EQ(shown()->findChild<QLabel*>(QStringLiteral("unlockNote")), nullptr);
+}
+
 TEST_F(UnlockQuestion, NoWindowNoQuestion)
 {
     askAboutIntruder(nullptr, Intruder{reddit, 7, std::nullopt, false}, memory, 2,

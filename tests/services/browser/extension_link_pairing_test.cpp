@@ -179,3 +179,36 @@ TEST(ExtensionLinkRemembered, TheAddOnPairedInAnEarlierRunKeepsItsPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// A new code: the add-on linked with the old one is sent away as with a wrong
+// code (so it asks its user, with no change on its side), the old code no
+// longer pairs, and the new one pairs the same add-on without a lockout.
+TEST_F(Pairing, ANewCodeSendsTheLinkedAddOnAwayAndOnlyTheNewCodePairs)
+{
+    AddonPeer addon(firefoxOrigin);
+    ASSERT_TRUE(addon.open(link->port(), code));
+    QSignalSpy kept(link.get(), &ExtensionLink::codeChanged);
+    link->renewCode();
+    const QString renewed = link->code();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().first().toString(), renewed);
+    EXPECT_NE(renewed, code);
+    EXPECT_EQ(renewed.size(), 8);
+    EXPECT_FALSE(link->connected());
+    EXPECT_TRUE(link->tabs().isEmpty());
+    ASSERT_TRUE(addon.waitClosed());
+    EXPECT_EQ(addon.closeCode(), ExtensionLink::closeWrongCode);
+    EXPECT_EQ(addon.socket().closeReason(), QStringLiteral("new code"));
+
+    AddonPeer old(firefoxOrigin);
+    EXPECT_FALSE(old.open(link->port(), code));
+    EXPECT_EQ(old.closeCode(), ExtensionLink::closeWrongCode);
+    AddonPeer again(firefoxOrigin);
+    EXPECT_TRUE(again.open(link->port(), renewed, true));
+    EXPECT_TRUE(link->connected());
+    EXPECT_EQ(link->pairedOrigin(), firefoxOrigin);
+}
+
+}  // namespace

@@ -483,6 +483,47 @@ TEST_F(GuardFixture, WhenTheAddonGoesAwayItsBrowsersWindowsAreJudgedAsTheBrowser
     EXPECT_EQ(desktop.minimised, std::vector<WindowHandle>{browser});
 }
 
+// A browser whose add-on was linked in the locked session and went away (the
+// user restarted it, say): the question about its window says the add-on
+// stopped answering; one about any other program asks as always.
+TEST_F(GuardFixture, AQuestionAboutABrowserWhoseAddonWentAwaySaysSo)
+{
+    connectAddon(QStringLiteral("Firefox"));
+    const WindowHandle firefox = show(QStringLiteral("firefox-esr"), QStringLiteral("Matrix - Mozilla Firefox"));
+    showTabs({tab(1, "https://en.wikipedia.org/wiki/Matrix", true)});
+    startLocked();
+    tick(3);
+    ASSERT_TRUE(questions.empty());
+
+    disconnectAddon();
+    desktop.find(firefox)->title = QStringLiteral("Netflix - Mozilla Firefox");
+    tick(WorkspaceGuard::tentativeAfter.count() / 1000 + 2);
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:firefox-esr"));
+    EXPECT_TRUE(questions[0].intruder.note.startsWith(QStringLiteral("The add-on in Firefox stopped answering")))
+        << questions[0].intruder.note.toStdString();
+    questions[0].answer(closeIt());
+
+    show(QStringLiteral("gimp"), QStringLiteral("GNU Image Manipulation Program"));
+    tick(WorkspaceGuard::tentativeAfter.count() / 1000 + 2);
+    ASSERT_EQ(questions.size(), size_t(2));
+    EXPECT_EQ(questions[1].intruder.item.id().left(8), QStringLiteral("app:gimp"));
+    EXPECT_EQ(questions[1].intruder.note, QString());
+}
+
+// Only a link lost during the lock counts: an add-on that was never there,
+// or went before lock-in, leaves the question as it was.
+TEST_F(GuardFixture, AnAddonGoneBeforeLockInLeavesTheQuestionAsItWas)
+{
+    connectAddon(QStringLiteral("Firefox"));
+    disconnectAddon();
+    startLocked();
+    show(QStringLiteral("firefox-esr"), QStringLiteral("Netflix - Mozilla Firefox"));
+    tick(WorkspaceGuard::tentativeAfter.count() / 1000 + 2);
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(questions[0].intruder.note, QString());
+}
+
 // After a restart the add-on needs a few seconds to come back; a browser
 // window waits the tentative seconds before it is asked about, so an add-on
 // back in time costs nothing and one that stays away costs no free minute.

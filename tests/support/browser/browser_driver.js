@@ -5,7 +5,7 @@
 // decides what happens, this script only acts. Neither library downloads a
 // browser: both are told which installed one to run.
 //
-//   node browser_driver.js <extension folder>
+//   node browser_driver.js <Chromium's add-on folder> <Firefox's add-on folder>
 'use strict';
 
 const fs = require('node:fs');
@@ -16,8 +16,9 @@ const readline = require('node:readline');
 const { chromium } = require('playwright-core');
 const puppeteer = require('puppeteer-core');
 
-const extensionFolder = path.resolve(process.argv[2]);
-const GECKO_ID = JSON.parse(fs.readFileSync(path.join(extensionFolder, 'manifest.json'), 'utf8'))
+const chromiumFolder = path.resolve(process.argv[2]);
+const firefoxFolder = path.resolve(process.argv[3]);
+const GECKO_ID = JSON.parse(fs.readFileSync(path.join(firefoxFolder, 'manifest.json'), 'utf8'))
   .browser_specific_settings.gecko.id;
 // Firefox gives an add-on a random internal host; a fixed one lets the test
 // open its popup by address.
@@ -44,11 +45,15 @@ function startPageServer() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function launchChromium() {
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
+// With `system`, the add-on is only what Debian's launcher loads from
+// /usr/share/chromium/extensions, as for a user of the package.
+async function launchChromium(system) {
+  profile ??= fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
+  const loaded = system ? [] : [`--disable-extensions-except=${chromiumFolder}`, `--load-extension=${chromiumFolder}`];
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: false,
+    ignoreDefaultArgs: system ? ['--disable-extensions'] : [],
     args: [
       '--no-sandbox',
       '--disable-gpu',
@@ -56,13 +61,21 @@ async function launchChromium() {
       '--disable-component-update',
       '--no-first-run',
       '--disable-sync',
-      `--disable-extensions-except=${extensionFolder}`,
-      `--load-extension=${extensionFolder}`,
+      ...loaded,
     ],
   });
-  let [worker] = context.serviceWorkers();
-  if (!worker) worker = await context.waitForEvent('serviceworker', { timeout: 15000 });
+  const isAddon = (worker) => worker.url().startsWith('chrome-extension://');
+  const worker = context.serviceWorkers().find(isAddon) ??
+    (await context.waitForEvent('serviceworker', { predicate: isAddon, timeout: 15000 }));
   extensionBase = `chrome-extension://${new URL(worker.url()).host}`;
+  // Chromium keeps an add-on's errors for its extensions page only in
+  // developer mode, as a user who loaded one by hand has it.
+  if (system) {
+    const page = await context.newPage();
+    await page.goto('chrome://extensions/');
+    await page.evaluate(() => chrome.developerPrivate.updateProfileConfiguration({ inDeveloperMode: true }));
+    await page.close();
+  }
   return {
     newPage: () => context.newPage(),
     pages: async () => context.pages(),
@@ -70,8 +83,14 @@ async function launchChromium() {
   };
 }
 
-async function launchFirefox() {
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-firefox-'));
+// With `system`, the add-on is only what Firefox takes from its system folder,
+// with Debian's own settings for add-ons in it; otherwise it is installed
+// temporarily.
+async function launchFirefox(system) {
+  profile ??= fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-firefox-'));
+  const scopes = system
+    ? { 'extensions.enabledScopes': 15, 'extensions.autoDisableScopes': 3, 'extensions.startupScanScopes': 0 }
+    : {};
   const firefox = await puppeteer.launch({
     browser: 'firefox',
     executablePath: '/usr/bin/firefox-esr',
@@ -84,9 +103,10 @@ async function launchFirefox() {
       'browser.shell.checkDefaultBrowser': false,
       'app.update.enabled': false,
       'datareporting.policy.dataSubmissionEnabled': false,
+      ...scopes,
     },
   });
-  await firefox.installExtension(extensionFolder);
+  if (!system) await firefox.installExtension(firefoxFolder);
   extensionBase = `moz-extension://${FIREFOX_ADDON_UUID}`;
   return {
     newPage: () => firefox.newPage(),
@@ -95,13 +115,71 @@ async function launchFirefox() {
   };
 }
 
+let launched = null;
+
 // Opens the browser with the add-on; answers how long that took and the
 // add-on's origin.
-async function launch({ browser: which = 'chromium' }) {
-  pages = await startPageServer();
+async function launch({ browser: which = 'chromium', system = false }) {
+  launched = { browser: which, system };
+  pages ??= await startPageServer();
   const started = Date.now();
-  browser = which === 'firefox' ? await launchFirefox() : await launchChromium();
+  browser = which === 'firefox' ? await launchFirefox(system) : await launchChromium(system);
   return { launchMs: Date.now() - started, origin: extensionBase };
+}
+
+// Quits the browser and starts it again on the same profile, as a user does.
+async function restart() {
+  await within(30000, 'closing the browser', browser.close());
+  return launch(launched);
+}
+
+// What the browser's own extensions page says of the add-on: its manifest's
+// warnings and the errors it logged while running.
+async function addonProblems() {
+  if (launched.browser === 'firefox') return firefoxAddonProblems();
+  const page = await browser.newPage();
+  await page.goto('chrome://extensions/');
+  const id = new URL(extensionBase).host;
+  const info = await page.evaluate((addon) => chrome.developerPrivate.getExtensionInfo(addon), id);
+  await page.close();
+  return {
+    warnings: [...info.installWarnings, ...info.manifestErrors.map((entry) => entry.message)],
+    errors: info.runtimeErrors.map((entry) => entry.message),
+  };
+}
+
+// Firefox lists what it found wrong with an add-on's manifest on its card
+// in about:debugging.
+async function firefoxAddonProblems() {
+  const page = await browser.newPage();
+  page.goto('about:debugging#/runtime/this-firefox').catch(() => {});
+  // The page lists the add-ons a moment after it loads.
+  const read = () => page.evaluate((uuid) => {
+    const card = [...document.querySelectorAll('.qa-debug-target-item')].find((item) =>
+      item.textContent.includes(uuid));
+    if (!card) return null;
+    return [...card.querySelectorAll('.qa-message')].map((message) => message.textContent.trim());
+  }, FIREFOX_ADDON_UUID).catch(() => null);
+  const deadline = Date.now() + 20000;
+  let found = await read();
+  while (found === null && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    found = await read();
+  }
+  await page.close();
+  if (found === null) throw new Error('about:debugging does not list the add-on');
+  return { warnings: found, errors: [] };
+}
+
+// The state the add-on's popup shows, without pairing, once it is the
+// expected one (or after 20 seconds).
+async function linkState({ expect }) {
+  const popup = await openPopup();
+  await popup.waitForSelector(`#status[data-state="${expect}"]`, { timeout: 20000 }).catch(() => {});
+  const state = await within(10000, 'reading the state',
+    popup.evaluate(() => document.getElementById('status').dataset.state));
+  await within(10000, 'closing the popup', popup.close());
+  return { state };
 }
 
 // Gives up on the promise after the time, naming what took so long.
@@ -235,7 +313,9 @@ async function quit() {
   return {};
 }
 
-const commands = { launch, pair, open, setAddonEnabled, isOpen, closed, noticeText, visibleNotice, quit };
+const commands = {
+  launch, restart, addonProblems, linkState, pair, open, setAddonEnabled, isOpen, closed, noticeText, visibleNotice, quit,
+};
 
 const input = readline.createInterface({ input: process.stdin });
 let queue = Promise.resolve();
