@@ -3,6 +3,7 @@
 #include "features/theme/app_theme.h"
 #include "features/theme/tabular_figures.h"
 #include "features/widgets/line_icon.h"
+#include "features/widgets/short_notice.h"
 #include "services/browser/extension_link.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     : QFrame(parent), _link(link), _code(std::move(pairingCode)), _guide(std::move(guide)),
       _outside(std::move(outside)), _connected(new QWidget(this)), _unreachable(new QFrame(this)),
       _problem(new QLabel(_unreachable)),
-      _invite(new QFrame(this)), _notice(new QLabel(this)), _noticeTimer(this)
+      _invite(new QFrame(this)), _notice(new ShortNotice(this, 0)), _noticeTimer(this)
 {
     setObjectName(QStringLiteral("addonCard"));
     auto* column = new QVBoxLayout(this);
@@ -53,7 +54,7 @@ AddonCard::AddonCard(ExtensionLink& link, QString pairingCode, QUrl guide, Outsi
     _buildConnected(column);
     _buildUnreachable(column);
     _buildInvite(column);
-    _buildNotice(column);
+    _buildNotice();
     connect(&_link, &ExtensionLink::changed, this, &AddonCard::_follow);
     _follow();
 }
@@ -183,13 +184,11 @@ void AddonCard::_buildInviteActions(QVBoxLayout* invite)
     connect(chip, &QPushButton::clicked, this, &AddonCard::_copyCode);
 }
 
-void AddonCard::_buildNotice(QVBoxLayout* column)
+void AddonCard::_buildNotice()
 {
+    // Beside the button that caused it, inside what the user sees of the
+    // window: the card sits low in a scrolled page.
     _notice->setObjectName(QStringLiteral("addonNotice"));
-    _notice->setProperty("surface", "notice");
-    _notice->setWordWrap(true);
-    _notice->hide();
-    column->addWidget(_notice);
     _noticeTimer.setObjectName(QStringLiteral("addonNoticeTimer"));
     _noticeTimer.setSingleShot(true);
     connect(&_noticeTimer, &QTimer::timeout, _notice, &QWidget::hide);
@@ -216,19 +215,18 @@ void AddonCard::_openFolder()
     if (folder)
         _outside.open(QUrl::fromLocalFile(*folder));
     else
-        _showNotice(QStringLiteral("The extension folder is not next to the app."), folderNoticeMs);
+        _showNotice(QStringLiteral("The extension folder is not next to the app."), folderNoticeMs,
+                    findChild<QWidget*>(QStringLiteral("addonShowFolder")));
 }
 
 void AddonCard::_copyCode()
 {
     QApplication::clipboard()->setText(_code);
-    _showNotice(QStringLiteral("Pairing code copied"), copiedNoticeMs);
+    _showNotice(QStringLiteral("Pairing code copied"), copiedNoticeMs, findChild<QWidget*>(QStringLiteral("pairingCodeChip")));
 }
 
-void AddonCard::_showNotice(const QString& text, int milliseconds)
+void AddonCard::_showNotice(const QString& text, int milliseconds, QWidget* near)
 {
-    _notice->setText(text);
-    _notice->setAccessibleName(text);
-    _notice->show();
+    _notice->showNear(text, near);
     _noticeTimer.start(milliseconds);
 }

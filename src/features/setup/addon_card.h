@@ -11,6 +11,7 @@ class ExtensionLink;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ShortNotice;
 
 // Whether the browser add-on is linked; when it is not, how to add it and the
 // pairing code it asks for, and why it cannot connect when the program could
@@ -40,11 +41,11 @@ private:
     void _buildInviteHeading(QVBoxLayout* invite);
     void _buildInstallSteps(QVBoxLayout* invite);
     void _buildInviteActions(QVBoxLayout* invite);
-    void _buildNotice(QVBoxLayout* column);
+    void _buildNotice();
     void _follow();
     void _openFolder();
     void _copyCode();
-    void _showNotice(const QString& text, int milliseconds);
+    void _showNotice(const QString& text, int milliseconds, QWidget* near);
 
     ExtensionLink& _link;
     QString _code;
@@ -55,6 +56,6 @@ private:
     QFrame* _unreachable;
     QLabel* _problem;
     QFrame* _invite;
-    QLabel* _notice;
+    ShortNotice* _notice;
     QTimer _noticeTimer;
 };
