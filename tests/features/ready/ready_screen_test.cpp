@@ -32,6 +32,15 @@ TEST(ReadyScreen, ShowsThePlannedLengthAndBackCancelsTheSession)
     EXPECT_EQ(world.session().phase(), FocusPhase::setup);
 }
 
+TEST(ReadyScreen, TheKeyboardStartsOnLockItIn)
+{
+    ScreensWorld world;
+    world.beginSession(35);
+    ReadyScreen screen(world.context());
+    // What the root gives the keyboard to as the screen comes up.
+    EXPECT_EQ(screen.focusWidget(), findChildNamed<QPushButton>(screen, "lockIn"));
+}
+
 TEST(ReadyScreen, ATabTakenOffTheListStaysOffWhileItIsReportedAgain)
 {
     ScreensWorld world;
