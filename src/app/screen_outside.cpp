@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "features/help/help_window.h"
 #include "services/external_links.h"
+#include "services/monitor/face_monitor_readiness.h"
 #include "services/monitor/window_tracker.h"
 #include "services/monitor/window_tracker_gnome.h"
 #include "services/session/focus_session.h"
@@ -48,6 +49,7 @@ SetupOutside setupScreenOutside(FocusSession& session)
             .windowWatch = gnomeWatchState(),
             .setUpWindowWatch = setUpGnomeWatch,
 #endif
+            .webcam = webcamReadiness(),
     };
 }
 

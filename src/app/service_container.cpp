@@ -9,6 +9,7 @@
 #include "data/store.h"
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
+#include "services/monitor/face_monitor_camera.h"
 #include "services/monitor/face_monitor_service.h"
 #include "services/notify.h"
 #include "services/nubbo/agent_mood.h"
@@ -97,7 +98,8 @@ FaceMonitorService& ServiceContainer::camera()
 {
     // The session compares the monitor's instants with its own now: one clock for both.
     if (!_camera)
-        _camera = std::make_unique<FaceMonitorService>(_clock);
+        _camera = std::make_unique<FaceMonitorService>(
+            _clock, FaceMonitorOptions{.videoDevices = face_monitor_camera::defaultDeviceFolder()});
     return *_camera;
 }
 

@@ -42,7 +42,7 @@ QLineEdit* addField(QVBoxLayout* column, const QString& caption, const QString& 
 } // namespace
 
 WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                   const AddonCard::Outside& addon, QWidget* parent)
+                   const AddonCard::Outside& addon, const WebcamReadiness& webcam, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("whatStep"));
@@ -53,7 +53,7 @@ WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, Extensio
     _buildChips(column);
     _buildFields(column, settings);
     _buildPrivacyNote(column, clock);
-    _buildExtras(column, settings, link, addonGuide, addon);
+    _buildExtras(column, settings, link, addonGuide, addon, webcam);
 }
 
 void WhatStep::_buildDuration(QVBoxLayout* column, int minutes, const Clock& clock)
@@ -125,7 +125,7 @@ void WhatStep::_buildPrivacyNote(QVBoxLayout* column, const Clock& clock)
 }
 
 void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                            const AddonCard::Outside& addon)
+                            const AddonCard::Outside& addon, const WebcamReadiness& webcam)
 {
     _extrasButton = new QPushButton(QStringLiteral("Webcam and browser add-on"), this);
     _extrasButton->setObjectName(QStringLiteral("extrasButton"));
@@ -140,7 +140,7 @@ void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLi
     auto* extras = new QVBoxLayout(_extras);
     extras->setContentsMargins(0, 0, 0, 0);
     extras->setSpacing(12);
-    extras->addWidget(new CameraCard(settings, _extras));
+    extras->addWidget(new CameraCard(settings, webcam, _extras));
     extras->addWidget(new AddonCard(link, settings.pairingCode(), addonGuide, addon, _extras));
     column->addWidget(_extras);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/setup/addon_card.h"
+#include "services/monitor/face_monitor_readiness.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,7 +24,7 @@ public:
     static constexpr int finishLineLimit = 120;
 
     WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-             const AddonCard::Outside& addon, QWidget* parent);
+             const AddonCard::Outside& addon, const WebcamReadiness& webcam, QWidget* parent);
 
     QString what() const;
     QString finishLine() const;
@@ -48,7 +49,7 @@ private:
     void _buildFields(QVBoxLayout* column, Settings& settings);
     void _buildPrivacyNote(QVBoxLayout* column, const Clock& clock);
     void _buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                      const AddonCard::Outside& addon);
+                      const AddonCard::Outside& addon, const WebcamReadiness& webcam);
     void _toggleExtras();
 
     QLabel* _minutesLabel = nullptr;
