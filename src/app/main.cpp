@@ -17,7 +17,7 @@
 #include "data/reserved_file.h"
 #include "data/stopped_from_outside.h"
 #include "data/store.h"
-#include "features/theme/app_theme.h"
+#include "features/theme/theme_follower.h"
 #include "services/session/session_end.h"
 
 #include <QApplication>
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     ServiceContainer services(clock, options);
     services.overrideStore(store);
     services.overrideJournal(journal);
-    (services.darkMode() ? AppTheme::dark() : AppTheme::light()).apply(app);
+    services.themeFollower().start();
 
     MainWindow window;
     services.setMainWindow(window);

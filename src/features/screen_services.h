@@ -9,6 +9,7 @@ class Journal;
 class PhoneLink;
 class Settings;
 class Store;
+class ThemeFollower;
 class WorkspaceGuard;
 
 // The long-lived services as the screens see them. The program's service
@@ -28,6 +29,8 @@ public:
     virtual PhoneLink& phoneLink() = 0;
     virtual FocusSession& focusSession() = 0;
     virtual AgentMemory& agentMemory() = 0;
+    // Light or dark, and the user's choice of it.
+    virtual ThemeFollower& themeFollower() = 0;
 
 protected:
     ScreenServices() = default;

@@ -4,6 +4,7 @@
 #include "data/settings.h"
 #include "features/agent/agent_view.h"
 #include "features/setup/camera_card.h"
+#include "features/setup/theme_choice.h"
 #include "features/setup/duration_dial.h"
 #include "features/setup/note_label.h"
 #include "features/setup/privacy_note.h"
@@ -42,7 +43,8 @@ QLineEdit* addField(QVBoxLayout* column, const QString& caption, const QString& 
 } // namespace
 
 WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                   const AddonCard::Outside& addon, const WebcamReadiness& webcam, QWidget* parent)
+                   const AddonCard::Outside& addon, const WebcamReadiness& webcam, ThemeFollower& theme,
+                   QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("whatStep"));
@@ -53,7 +55,7 @@ WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, Extensio
     _buildChips(column);
     _buildFields(column, settings);
     _buildPrivacyNote(column, clock);
-    _buildExtras(column, settings, link, addonGuide, addon, webcam);
+    _buildExtras(column, settings, link, addonGuide, addon, webcam, theme);
 }
 
 void WhatStep::_buildDuration(QVBoxLayout* column, int minutes, const Clock& clock)
@@ -125,7 +127,7 @@ void WhatStep::_buildPrivacyNote(QVBoxLayout* column, const Clock& clock)
 }
 
 void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                            const AddonCard::Outside& addon, const WebcamReadiness& webcam)
+                            const AddonCard::Outside& addon, const WebcamReadiness& webcam, ThemeFollower& theme)
 {
     _extrasButton = new QPushButton(QStringLiteral("Webcam and browser add-on"), this);
     _extrasButton->setObjectName(QStringLiteral("extrasButton"));
@@ -142,6 +144,7 @@ void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLi
     extras->setSpacing(12);
     extras->addWidget(new CameraCard(settings, webcam, _extras));
     extras->addWidget(new AddonCard(link, settings.pairingCode(), addonGuide, addon, _extras));
+    extras->addWidget(new ThemeChoice(theme, _extras));
     column->addWidget(_extras);
 }
 

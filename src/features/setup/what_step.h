@@ -18,13 +18,15 @@ class Settings;
 // The setup's first step: how long, what the session is about, when it is
 // finished and why it matters, then the webcam and the browser add-on folded
 // away under one button.
+class ThemeFollower;
+
 class WhatStep : public QWidget {
     Q_OBJECT
 public:
     static constexpr int finishLineLimit = 120;
 
     WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-             const AddonCard::Outside& addon, const WebcamReadiness& webcam, QWidget* parent);
+             const AddonCard::Outside& addon, const WebcamReadiness& webcam, ThemeFollower& theme, QWidget* parent);
 
     QString what() const;
     QString finishLine() const;
@@ -49,7 +51,7 @@ private:
     void _buildFields(QVBoxLayout* column, Settings& settings);
     void _buildPrivacyNote(QVBoxLayout* column, const Clock& clock);
     void _buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, const QUrl& addonGuide,
-                      const AddonCard::Outside& addon, const WebcamReadiness& webcam);
+                      const AddonCard::Outside& addon, const WebcamReadiness& webcam, ThemeFollower& theme);
     void _toggleExtras();
 
     QLabel* _minutesLabel = nullptr;

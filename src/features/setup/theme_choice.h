@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFrame>
+
+class QButtonGroup;
+class ThemeFollower;
+
+// Light or dark: as the desktop prefers, or always one of them. The choice
+// is kept and takes effect at once.
+class ThemeChoice : public QFrame {
+    Q_OBJECT
+public:
+    explicit ThemeChoice(ThemeFollower& follower, QWidget* parent = nullptr);
+
+private:
+    ThemeFollower& _follower;
+    QButtonGroup* _choices;
+};
