@@ -3,7 +3,6 @@
 #include "features/theme/theme_follower.h"
 #include "features/widgets/title_with_subtitle.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,7 +24,7 @@ constexpr Choice choices[] = {
 } // namespace
 
 ThemeChoice::ThemeChoice(ThemeFollower& follower, QWidget* parent)
-    : QFrame(parent), _follower(follower), _choices(new QButtonGroup(this))
+    : QFrame(parent), _follower(follower)
 {
     setObjectName(QStringLiteral("themeChoice"));
     setProperty("surface", "card");
@@ -45,12 +44,16 @@ ThemeChoice::ThemeChoice(ThemeFollower& follower, QWidget* parent)
         button->setProperty("variant", QStringLiteral("chip"));
         button->setCheckable(true);
         button->setChecked(current == QLatin1String(choice.value));
-        _choices->addButton(button);
+        _choices.push_back(button);
         const QString value = QLatin1String(choice.value);
-        connect(button, &QPushButton::clicked, this, [this, value] { _follower.choose(value); });
+        connect(button, &QPushButton::clicked, this, [this, button, value] {
+            // An exclusive group would let Tab reach only the checked one.
+            for (QPushButton* other : _choices)
+                other->setChecked(other == button);
+            _follower.choose(value);
+        });
         row->addWidget(button);
     }
     row->addStretch(1);
     column->addLayout(row);
-    _choices->setExclusive(true);
 }

@@ -2,7 +2,9 @@
 
 #include <QFrame>
 
-class QButtonGroup;
+#include <vector>
+
+class QPushButton;
 class ThemeFollower;
 
 // Light or dark: as the desktop prefers, or always one of them. The choice
@@ -14,5 +16,5 @@ public:
 
 private:
     ThemeFollower& _follower;
-    QButtonGroup* _choices;
+    std::vector<QPushButton*> _choices;
 };
