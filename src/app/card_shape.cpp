@@ -11,8 +11,7 @@
 namespace {
 
 // Over the theme's page colour, which the window and the root view paint.
-const QString transparentBox =
-    QStringLiteral("QMainWindow, QWidget#rootView { background: transparent; }");
+const QString transparentBox = QStringLiteral("QMainWindow, QWidget#rootView { background: transparent; }");
 
 } // namespace
 

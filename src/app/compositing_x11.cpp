@@ -20,8 +20,8 @@ bool compositing(const QWidget& window)
     const QList<QScreen*> screens = QGuiApplication::screens();
     const qsizetype screen = std::max<qsizetype>(0, screens.indexOf(window.screen()));
     const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.c_str()),
-                                        nullptr);
+    auto* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.c_str()), nullptr);
     if (!reply)
         return false;
     const xcb_atom_t selection = reply->atom;

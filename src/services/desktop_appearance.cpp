@@ -5,9 +5,12 @@
 ColorScheme DesktopAppearance::fromPortal(uint value)
 {
     switch (value) {
-    case 1: return ColorScheme::dark;
-    case 2: return ColorScheme::light;
-    default: return ColorScheme::noPreference;
+    case 1:
+        return ColorScheme::dark;
+    case 2:
+        return ColorScheme::light;
+    default:
+        return ColorScheme::noPreference;
     }
 }
 

@@ -14,7 +14,7 @@ enum class ColorScheme { noPreference, dark, light };
 // "apps use light theme" setting. Tells of every change as it happens.
 class DesktopAppearance final : public QObject {
     Q_OBJECT
-public:
+  public:
     struct Options {
         // The session bus address the portal is asked on; empty is the
         // user's own session bus.
@@ -38,10 +38,10 @@ public:
     static ColorScheme fromPortal(uint value);
     static ColorScheme fromGnome(const QString& value);
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     // What asks the desktop and listens to it, per platform.
     struct Watch;
     void _take(ColorScheme scheme, const QString& source);

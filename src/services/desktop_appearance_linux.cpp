@@ -33,9 +33,9 @@ QVariant unwrapped(QVariant value)
 // Hears the portal's SettingChanged; Qt D-Bus delivers signals to slots only.
 class PortalListener : public QObject {
     Q_OBJECT
-public:
+  public:
     std::function<void(uint)> heard;
-public slots:
+  public slots:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
     {
         if (group == appearance && key == colorSchemeKey && heard)
@@ -58,22 +58,24 @@ struct DesktopAppearance::Watch {
         QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
         call << appearance << colorSchemeKey;
         auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(call), &owner);
-        QObject::connect(pending, &QDBusPendingCallWatcher::finished, &owner, [this, method](QDBusPendingCallWatcher* w) {
-            w->deleteLater();
-            const QDBusPendingReply<QVariant> reply = *w;
-            if (!reply.isError()) {
-                owner._take(DesktopAppearance::fromPortal(unwrapped(reply.value()).toUInt()), QStringLiteral("portal"));
-                return;
-            }
-            // Portals before ReadOne know only Read; no portal at all, or
-            // one without the setting, leaves GNOME's own.
-            if (method == QLatin1String("ReadOne") && reply.error().type() == QDBusError::UnknownMethod) {
-                askPortal(QStringLiteral("Read"));
-                return;
-            }
-            logLine(QStringLiteral("[Theme] no appearance portal: ") + reply.error().message());
-            readGnome();
-        });
+        QObject::connect(
+            pending, &QDBusPendingCallWatcher::finished, &owner, [this, method](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<QVariant> reply = *w;
+                if (!reply.isError()) {
+                    owner._take(DesktopAppearance::fromPortal(unwrapped(reply.value()).toUInt()),
+                                QStringLiteral("portal"));
+                    return;
+                }
+                // Portals before ReadOne know only Read; no portal at all, or
+                // one without the setting, leaves GNOME's own.
+                if (method == QLatin1String("ReadOne") && reply.error().type() == QDBusError::UnknownMethod) {
+                    askPortal(QStringLiteral("Read"));
+                    return;
+                }
+                logLine(QStringLiteral("[Theme] no appearance portal: ") + reply.error().message());
+                readGnome();
+            });
     }
 
     void readGnome()

@@ -10,7 +10,7 @@
 // program it starts, with the session bus the test gives; the real gsettings
 // reads and writes them.
 class OwnSettings {
-public:
+  public:
     explicit OwnSettings(const QString& busAddress)
         : _backend("GSETTINGS_BACKEND", "keyfile"), _config("XDG_CONFIG_HOME", _folder.path().toUtf8()),
           _bus("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8()), _desktop("XDG_CURRENT_DESKTOP", "GNOME")
@@ -25,7 +25,7 @@ public:
                                   QStringLiteral("color-scheme"), QLatin1String(value)}) == 0;
     }
 
-private:
+  private:
     TempFolder _folder;
     ScopedEnv _backend;
     ScopedEnv _config;

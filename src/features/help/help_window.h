@@ -8,7 +8,7 @@
 // leads off this machine: links only move within the page.
 class HelpWindow : public QTextBrowser {
     Q_OBJECT
-public:
+  public:
     // The page, at one of its sections ("add-on", "desktops", "guarded") or
     // at the top.
     static QUrl page(const QString& section = QString());
@@ -18,6 +18,6 @@ public:
 
     explicit HelpWindow(QWidget* parent = nullptr);
 
-private:
+  private:
     void _follow(const QUrl& link);
 };

@@ -23,8 +23,7 @@ constexpr Choice choices[] = {
 
 } // namespace
 
-ThemeChoice::ThemeChoice(ThemeFollower& follower, QWidget* parent)
-    : QFrame(parent), _follower(follower)
+ThemeChoice::ThemeChoice(ThemeFollower& follower, QWidget* parent) : QFrame(parent), _follower(follower)
 {
     setObjectName(QStringLiteral("themeChoice"));
     setProperty("surface", "card");

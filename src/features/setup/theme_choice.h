@@ -11,10 +11,10 @@ class ThemeFollower;
 // is kept and takes effect at once.
 class ThemeChoice : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit ThemeChoice(ThemeFollower& follower, QWidget* parent = nullptr);
 
-private:
+  private:
     ThemeFollower& _follower;
     std::vector<QPushButton*> _choices;
 };

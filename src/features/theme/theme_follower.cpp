@@ -35,9 +35,12 @@ bool ThemeFollower::_wanted() const
     if (chosen != QLatin1String("desktop"))
         return chosen == QLatin1String("dark");
     switch (_desktop.colorScheme()) {
-    case ColorScheme::dark: return true;
-    case ColorScheme::light: return false;
-    case ColorScheme::noPreference: break;
+    case ColorScheme::dark:
+        return true;
+    case ColorScheme::light:
+        return false;
+    case ColorScheme::noPreference:
+        break;
     }
     return _settings.darkMode();
 }

@@ -12,7 +12,7 @@ class Settings;
 // desktop says nothing, the "dark_mode" setting decides (dark by default).
 class ThemeFollower final : public QObject {
     Q_OBJECT
-public:
+  public:
     ThemeFollower(Settings& settings, DesktopAppearance& desktop, QApplication& app, QObject* parent = nullptr);
 
     // Installs the theme that holds now, then follows the desktop.
@@ -22,11 +22,11 @@ public:
     QString choice() const;
     bool dark() const { return _dark; }
 
-signals:
+  signals:
     // A different theme was installed.
     void switched(bool dark);
 
-private:
+  private:
     bool _wanted() const;
     void _apply();
 

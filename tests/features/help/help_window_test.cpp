@@ -2,8 +2,8 @@
 // guide that ships inside the program; nothing on it leads off the machine.
 #include "app/screen_outside.h"
 #include "features/help/help_window.h"
-#include "features/theme/app_theme.h"
 #include "features/setup/setup_screen.h"
+#include "features/theme/app_theme.h"
 #include "services/session/focus_session.h"
 
 #include "support/find_child.h"

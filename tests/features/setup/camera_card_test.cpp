@@ -27,8 +27,10 @@ TEST(CameraCardReadiness, SaysWhatCannotWorkWhileTheWebcamIsOn)
         {"everything there", {.cameraFound = true}, false, false},
         {"cannot tell", {}, false, false},
         {"no camera", {.cameraFound = false}, true, false},
-        {"no phone model", {.cameraFound = true, .phoneModelMissingIn = QStringLiteral("/opt/quorvel/detector")},
-         false, true},
+        {"no phone model",
+         {.cameraFound = true, .phoneModelMissingIn = QStringLiteral("/opt/quorvel/detector")},
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,9 +66,9 @@ TEST(CameraCardReadiness, ReadsInBothThemes)
         QWidget page;
         page.setObjectName(QStringLiteral("rootView"));
         page.setAttribute(Qt::WA_StyledBackground);
-        auto* card = new CameraCard(world.services.settings(),
-                                    {.cameraFound = false, .phoneModelMissingIn = QStringLiteral("/usr/lib/quorvel/detector")},
-                                    &page);
+        auto* card = new CameraCard(
+            world.services.settings(),
+            {.cameraFound = false, .phoneModelMissingIn = QStringLiteral("/usr/lib/quorvel/detector")}, &page);
         card->setFixedWidth(512);
         card->adjustSize();
         page.resize(card->size());

@@ -88,13 +88,15 @@ TEST_P(NoticePlacement, PairingCodeCopiedShowsBesideTheChipInsideTheWindow)
     EXPECT_NE(box, page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ThemesAndSizes, NoticePlacement,
-    ::testing::Values(Sight{true, {560, 720}}, Sight{false, {560, 720}}, Sight{true, {1366, 768}},
-                      Sight{false, {1366, 768}}),
-    [](const ::testing::TestParamInfo<Sight>& sight) {
-        return QStringLiteral("%1_%2").arg(sight.param.dark ? "dark" : "light").arg(sight.param.window.width()).toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(ThemesAndSizes, NoticePlacement,
+                         ::testing::Values(Sight{true, {560, 720}}, Sight{false, {560, 720}}, Sight{true, {1366, 768}},
+                                           Sight{false, {1366, 768}}),
+                         [](const ::testing::TestParamInfo<Sight>& sight) {
+                             return QStringLiteral("%1_%2")
+                                 .arg(sight.param.dark ? "dark" : "light")
+                                 .arg(sight.param.window.width())
+                                 .toStdString();
+                         });
 
 TEST(ShortNoticeOverAPage, LiesAlongTheBottomOfWhatIsSeenOfIt)
 {
