@@ -365,8 +365,11 @@ TEST_F(DoneScreenTest, WithoutAWebcamThatWatchedThereAreNoZeroCountsButALineThat
         EXPECT_EQ(shows(*screen, QStringLiteral("phoneLine")), c.counts);
         EXPECT_EQ(shows(*screen, QStringLiteral("awayLine")), c.counts);
         EXPECT_EQ(shows(*screen, QStringLiteral("webcamLine")), c.why);
-        if (c.why)
+        if (c.why) {
             EXPECT_EQ(valueOf(*screen, QStringLiteral("webcamLine")), QStringLiteral("Did not watch: Offline"));
+            // For people to look at.
+            screen->grab().save(QStringLiteral(QUORVEL_BINARY_DIR "/done_without_webcam_light.png"));
+        }
         screen.reset();
         session().reset();
     }
