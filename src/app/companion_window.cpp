@@ -1,5 +1,6 @@
 #include "app/companion_window.h"
 
+#include "app/card_shape.h"
 #include "app/compositor_placement.h"
 #include "app/window_states.h"
 #include "core/log.h"
@@ -146,10 +147,12 @@ void CompanionWindow::_makeCard(QWidget& window, QPoint at)
     // Once shown, the native window is the one that stays.
     applyWindowStates(window, false);
     placeThroughCompositor(window, at);
+    shapeAsCard(window, true);
 }
 
 void CompanionWindow::_makeNormal(QWidget& window, Qt::WindowFlags extra)
 {
+    shapeAsCard(window, false);
     window.setWindowFlags(Qt::Window | extra);
     window.setAttribute(Qt::WA_ShowWithoutActivating, false);
     window.setMinimumSize(0, 0);

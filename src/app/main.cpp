@@ -19,7 +19,7 @@
 #include "data/reserved_file.h"
 #include "data/stopped_from_outside.h"
 #include "data/store.h"
-#include "features/theme/app_theme.h"
+#include "features/theme/theme_follower.h"
 #include "services/browser/extension_link.h"
 #include "services/session/edited_records.h"
 #include "services/session/session_end.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     services.overrideJournal(journal);
     if (doors.anyAddonPeer)
         services.extensionLink().setPeerCheck([](const PeerClaim&) { return PeerVerdict{}; });
-    (services.darkMode() ? AppTheme::dark() : AppTheme::light()).apply(app);
+    services.themeFollower().start();
 
     MainWindow window;
     services.setMainWindow(window);

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "features/widgets/return_presses.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,6 +14,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // The same window becomes the companion card, whose corners show the desktop through.
     setAttribute(Qt::WA_TranslucentBackground);
     resize(defaultSize);
+    letReturnPressFocusedButtons(*QCoreApplication::instance());
 }
 
 void MainWindow::showCentred()

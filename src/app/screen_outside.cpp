@@ -2,8 +2,10 @@
 
 #include "build_settings.h"
 #include "core/app_paths.h"
+#include "features/help/help_window.h"
 #include "services/browser/packaged_addons.h"
 #include "services/external_links.h"
+#include "services/monitor/face_monitor_readiness.h"
 #include "services/monitor/window_tracker.h"
 #include "services/monitor/window_tracker_gnome.h"
 #include "services/session/focus_session.h"
@@ -31,20 +33,26 @@ StartOutside startScreenOutside()
 
 SetupOutside setupScreenOutside(FocusSession& session)
 {
-    QUrl guide(QString::fromLatin1(build_settings::releaseBase));
-    guide.setFragment(QStringLiteral("add-on"));
+    // The guide ships with the program: it reads without the internet.
+    const auto open = [](const QUrl& address) {
+        if (HelpWindow::isPage(address))
+            HelpWindow::open(address);
+        else
+            openExternalLink(address);
+    };
     return {.begin =
                 [&session](const std::optional<QString>& blockId, int minutes, const QStringList& objectives,
                            const QString& what, const QString& why) { session.begin(blockId, minutes, objectives, what, why); },
-            .addonGuide = guide,
+            .addonGuide = HelpWindow::page(QStringLiteral("add-on")),
             .addon = {.findFolder = [] { return findExtensionFolder(); },
-                      .open = openExternalLink,
+                      .open = open,
                       .packaged = [] { return findPackagedAddons(); }},
             .unwatchedWindows = nativeWindowsWatchable() ? QString() : unwatchedWindowsText(),
 #ifdef Q_OS_LINUX
             .windowWatch = gnomeWatchState(),
             .setUpWindowWatch = setUpGnomeWatch,
 #endif
+            .webcam = webcamReadiness(),
     };
 }
 

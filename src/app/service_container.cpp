@@ -7,8 +7,11 @@
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/store.h"
+#include "features/theme/theme_follower.h"
 #include "services/browser/extension_link.h"
 #include "services/browser/pairing_code.h"
+#include "services/desktop_appearance.h"
+#include "services/monitor/face_monitor_camera.h"
 #include "services/monitor/face_monitor_service.h"
 #include "services/notifications/notification_quiet.h"
 #include "services/notify.h"
@@ -22,6 +25,7 @@
 #include "services/session/focus_session.h"
 #include "services/workspace/workspace_guard.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <stdexcept>
@@ -58,11 +62,14 @@ Settings& ServiceContainer::settings()
     return *_settings;
 }
 
-bool ServiceContainer::darkMode()
+ThemeFollower& ServiceContainer::themeFollower()
 {
-    if (!_darkMode)
-        _darkMode = settings().darkMode();
-    return *_darkMode;
+    if (!_themeFollower) {
+        _desktopAppearance = std::make_unique<DesktopAppearance>();
+        _themeFollower = std::make_unique<ThemeFollower>(
+            settings(), *_desktopAppearance, *qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
+    return *_themeFollower;
 }
 
 ExtensionLink& ServiceContainer::extensionLink()
@@ -107,7 +114,8 @@ FaceMonitorService& ServiceContainer::camera()
 {
     // The session compares the monitor's instants with its own now: one clock for both.
     if (!_camera)
-        _camera = std::make_unique<FaceMonitorService>(_clock);
+        _camera = std::make_unique<FaceMonitorService>(
+            _clock, FaceMonitorOptions{.videoDevices = face_monitor_camera::defaultDeviceFolder()});
     return *_camera;
 }
 

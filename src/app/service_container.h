@@ -18,7 +18,9 @@ class MoodForwarder;
 class NubboDirector;
 class NubboVoice;
 class SpeakerOutput;
+class DesktopAppearance;
 class FaceMonitorService;
+class ThemeFollower;
 class FocusSession;
 class Journal;
 class NotificationQuiet;
@@ -54,8 +56,8 @@ public:
     Store& store() override;
     Journal& journal() override;
     Settings& settings() override;
-    // Read once: nothing in the program changes the theme while it runs.
-    bool darkMode();
+    // Light or dark, as chosen or as the desktop prefers; started by main.
+    ThemeFollower& themeFollower() override;
     // The pairing code is made once, at the first start, and kept in settings.
     ExtensionLink& extensionLink() override;
     WorkspaceGuard& workspaceGuard() override;
@@ -78,7 +80,8 @@ private:
     Journal* _journal = nullptr;
     QPointer<QWidget> _window;
     std::unique_ptr<Settings> _settings;
-    std::optional<bool> _darkMode;
+    std::unique_ptr<DesktopAppearance> _desktopAppearance;
+    std::unique_ptr<ThemeFollower> _themeFollower;
     std::unique_ptr<ExtensionLink> _extensionLink;
     std::unique_ptr<WorkspaceGuard> _workspaceGuard;
     std::unique_ptr<FaceMonitorService> _camera;

@@ -58,3 +58,11 @@ bool Settings::setAnchorMinutes(int minutes)
 {
     return setInt(QStringLiteral("anchor_minutes"), std::clamp(minutes, minAnchorMinutes, maxAnchorMinutes));
 }
+
+QString Settings::themeChoice()
+{
+    const QString choice = readText(QStringLiteral("theme"));
+    if (choice == QLatin1String("dark") || choice == QLatin1String("light"))
+        return choice;
+    return QStringLiteral("desktop");
+}

@@ -31,6 +31,9 @@ public:
     bool setInt(const QString& key, int value) { return set(key, QString::number(value)); }
 
     bool darkMode() { return readBool(QStringLiteral("dark_mode")); }
+    // Light or dark: "desktop" (as the desktop prefers), "dark" or "light".
+    QString themeChoice();
+    bool setThemeChoice(const QString& choice) { return set(QStringLiteral("theme"), choice); }
     bool phoneDetection() { return readBool(QStringLiteral("phone_detection")); }
     bool cameraEnabled() { return readBool(QStringLiteral("camera_enabled")); }
     bool absenceDetection() { return readBool(QStringLiteral("absence_detection")); }

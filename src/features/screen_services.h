@@ -10,6 +10,7 @@ class NotificationQuiet;
 class PhoneLink;
 class Settings;
 class Store;
+class ThemeFollower;
 class WorkspaceGuard;
 
 // The long-lived services as the screens see them. The program's service
@@ -31,6 +32,8 @@ public:
     virtual AgentMemory& agentMemory() = 0;
     // Keeps other programs' notifications quiet while a session is locked.
     virtual NotificationQuiet& notificationQuiet() = 0;
+    // Light or dark, and the user's choice of it.
+    virtual ThemeFollower& themeFollower() = 0;
 
 protected:
     ScreenServices() = default;

@@ -75,6 +75,18 @@ int ActionBar::heightForWidth(int width) const
     return height;
 }
 
+bool ActionBar::event(QEvent* event)
+{
+    // A button that changed its text asks its parent for room this way, as
+    // the bar has no layout: placed at its old width, a longer label would
+    // be cut off on both sides.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        _place();
+    }
+    return QWidget::event(event);
+}
+
 void ActionBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -25,6 +25,7 @@ class ActionBar : public QWidget {
     int heightForWidth(int width) const override;
 
   protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

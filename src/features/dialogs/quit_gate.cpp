@@ -47,6 +47,16 @@ class FittingScrollArea : public QScrollArea {
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The content's own layout settles inside the viewport and tells only
+    // the scroll area; the dialog must hear of it too, or content that grew
+    // (the field gaining a line) pushes the word count out of sight.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
   protected:
     // The bar shows only when the content is taller than the space: a bar
     // shown once would otherwise narrow the content and keep itself needed.

@@ -73,9 +73,25 @@ void SessionDialog::refit()
     // (adjustSize would measure at the width the content asks for, which a
     // long text makes wider than the dialog, and come out too short.)
     layout()->invalidate();
+    _fitHeight();
+}
+
+void SessionDialog::_fitHeight()
+{
     const int height =
         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
-    resize(width(), height);
+    if (height != this->height())
+        resize(width(), height);
+}
+
+bool SessionDialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // Content that grew or shrank while the dialog is open (a field gaining
+    // a line, a button a longer label) gets its room at once.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        _fitHeight();
+    return handled;
 }
 
 void SessionDialog::showEvent(QShowEvent* event)

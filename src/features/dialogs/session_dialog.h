@@ -33,10 +33,14 @@ class SessionDialog : public QDialog {
                            ActionBar* bar = nullptr);
     // After content was shown or hidden.
     void refit();
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The height the content needs at the dialog's one width.
+    void _fitHeight();
+
     // How long the program may be without the focus before a dialog that a
     // click outside closes goes because the focus went elsewhere.
     static constexpr int focusGraceMs = 1000;

@@ -15,6 +15,7 @@
 #include "features/widgets/plain_scroll.h"
 #include "features/widgets/short_notice.h"
 #include "services/external_links.h"
+#include "services/monitor/face_monitor_service.h"
 #include "services/nubbo/agent_mood.h"
 #include "services/session/focus_session.h"
 
@@ -88,6 +89,7 @@ DoneScreen::DoneScreen(const ScreenContext& context, QWidget* parent)
       _session(context.services.focusSession()),
       _memory(context.services.agentMemory()),
       _settings(context.services.settings()),
+      _camera(context.services.camera()),
       _dataFolder(context.services.journal().folder()),
       _clock(context.services.clock())
 {
@@ -151,8 +153,20 @@ void DoneScreen::_buildLines(QWidget* content)
     _unlocks = new Line(QStringLiteral("unlocksLine"), QStringLiteral("Unlocks used"), content);
     _phone = new Line(QStringLiteral("phoneLine"), QStringLiteral("Phone spotted"), content);
     _away = new Line(QStringLiteral("awayLine"), QStringLiteral("Away from the desk"), content);
-    for (Line* line : {_on, _focused, _halved, _unlocks, _phone, _away})
+    _webcam = new Line(QStringLiteral("webcamLine"), QStringLiteral("Webcam"), content);
+    for (Line* line : {_on, _focused, _halved, _unlocks, _phone, _away, _webcam})
         _column->addWidget(line);
+}
+
+void DoneScreen::_showCameraLines(qint64 awayMinutes)
+{
+    // Zeros from a webcam that never watched would read as a clean run.
+    const bool counted = _camera.watched() || _session.phoneEvents() > 0 || awayMinutes > 0;
+    _phone->setVisible(counted);
+    _away->setVisible(counted);
+    _webcam->setVisible(!counted && _settings.cameraEnabled());
+    const QString why = _camera.notWatchedBecause().isEmpty() ? _camera.status() : _camera.notWatchedBecause();
+    _webcam->setValue(QStringLiteral("Did not watch: ") + why);
 }
 
 void DoneScreen::_buildFinishLine(QWidget* content)
@@ -217,6 +231,7 @@ void DoneScreen::_refresh()
     _phone->setValue(QString::number(_session.phoneEvents()) + QStringLiteral("×"));
     const auto awayMinutes = std::chrono::duration_cast<std::chrono::minutes>(_session.awayTotal()).count();
     _away->setValue(QString::number(awayMinutes) + QStringLiteral(" min"));
+    _showCameraLines(awayMinutes);
 
     _showObjectives();
 

@@ -12,6 +12,7 @@ class AgentMemory;
 class Clock;
 class AgentSpeaking;
 class CertificateCard;
+class FaceMonitorService;
 class FocusSession;
 class QLabel;
 class QProgressBar;
@@ -43,6 +44,8 @@ private:
     void _buildAgent(QWidget* content);
     void _buildLines(QWidget* content);
     void _buildFinishLine(QWidget* content);
+    // The phone and desk counts, or why the webcam counted nothing.
+    void _showCameraLines(qint64 awayMinutes);
     void _buildToday(QWidget* content);
     void _buildCertificateSlot(QWidget* content);
     void _buildFooter(QWidget* content);
@@ -56,6 +59,7 @@ private:
     FocusSession& _session;
     AgentMemory& _memory;
     Settings& _settings;
+    const FaceMonitorService& _camera;
     QString _dataFolder;
     const Clock& _clock;
 
@@ -67,6 +71,7 @@ private:
     done_screen::Line* _unlocks;
     done_screen::Line* _phone;
     done_screen::Line* _away;
+    done_screen::Line* _webcam;
     QWidget* _finishLine;
     QStringList _shownObjectives;
     std::vector<bool> _shownResults;

@@ -157,6 +157,9 @@ void ReadyScreen::_buildActions(QVBoxLayout* page)
     lockIn->setIconSize(QSize(18, 18));
     connect(lockIn, &QPushButton::clicked, this, [this] { _session.lockIn(); });
     actions->addWidget(lockIn, 1);
+    // The keyboard starts on the screen's own action, never on a control
+    // that goes online.
+    lockIn->setFocus(Qt::OtherFocusReason);
     page->addLayout(actions);
 
     page->addWidget(new Byline(this));

@@ -3,6 +3,7 @@
 #include "features/theme/app_theme.h"
 #include "features/theme/tabular_figures.h"
 #include "features/widgets/line_icon.h"
+#include "features/widgets/short_notice.h"
 #include "services/browser/extension_link.h"
 
 #include <QApplication>
@@ -52,7 +53,8 @@ QLabel* smallText(const QString& name, QWidget* parent)
 AddonCard::AddonCard(ExtensionLink& link, QUrl guide, Outside outside, QWidget* parent)
     : QFrame(parent), _link(link), _guide(std::move(guide)), _outside(std::move(outside)),
       _connected(new QWidget(this)), _linkedBrowser(new QLabel(_connected)), _unreachable(new QFrame(this)),
-      _problem(new QLabel(_unreachable)), _invite(new QFrame(this)), _notice(new QLabel(this)), _noticeTimer(this)
+      _problem(new QLabel(_unreachable)), _invite(new QFrame(this)), _notice(new ShortNotice(this, 0)),
+      _noticeTimer(this)
 {
     setObjectName(QStringLiteral("addonCard"));
     auto* column = new QVBoxLayout(this);
@@ -62,7 +64,7 @@ AddonCard::AddonCard(ExtensionLink& link, QUrl guide, Outside outside, QWidget* 
     _buildUnreachable(column);
     _buildInvite(column);
     _buildCodeRow(column);
-    _buildNotice(column);
+    _buildNotice();
     connect(&_link, &ExtensionLink::changed, this, &AddonCard::_follow);
     _follow();
 }
@@ -237,13 +239,11 @@ void AddonCard::_buildCodeRow(QVBoxLayout* column)
     connect(renew, &QPushButton::clicked, this, &AddonCard::_makeNewCode);
 }
 
-void AddonCard::_buildNotice(QVBoxLayout* column)
+void AddonCard::_buildNotice()
 {
+    // Beside the button that caused it, inside what the user sees of the
+    // window: the card sits low in a scrolled page.
     _notice->setObjectName(QStringLiteral("addonNotice"));
-    _notice->setProperty("surface", "notice");
-    _notice->setWordWrap(true);
-    _notice->hide();
-    column->addWidget(_notice);
     _noticeTimer.setObjectName(QStringLiteral("addonNoticeTimer"));
     _noticeTimer.setSingleShot(true);
     connect(&_noticeTimer, &QTimer::timeout, _notice, &QWidget::hide);
@@ -280,26 +280,25 @@ void AddonCard::_openFolder()
     if (folder)
         _outside.open(QUrl::fromLocalFile(*folder));
     else
-        _showNotice(QStringLiteral("The extension folder is not next to the app."), folderNoticeMs);
+        _showNotice(QStringLiteral("The extension folder is not next to the app."), folderNoticeMs,
+                    findChild<QWidget*>(QStringLiteral("addonShowFolder")));
 }
 
 void AddonCard::_copyCode()
 {
     QApplication::clipboard()->setText(_link.code());
-    _showNotice(QStringLiteral("Pairing code copied"), copiedNoticeMs);
+    _showNotice(QStringLiteral("Pairing code copied"), copiedNoticeMs, _chip);
 }
 
 void AddonCard::_makeNewCode()
 {
     _link.renewCode();
     _showNotice(QStringLiteral("New pairing code made. The old one no longer pairs: paste this one into the add-on."),
-                newCodeNoticeMs);
+                newCodeNoticeMs, _chip);
 }
 
-void AddonCard::_showNotice(const QString& text, int milliseconds)
+void AddonCard::_showNotice(const QString& text, int milliseconds, QWidget* near)
 {
-    _notice->setText(text);
-    _notice->setAccessibleName(text);
-    _notice->show();
+    _notice->showNear(text, near);
     _noticeTimer.start(milliseconds);
 }

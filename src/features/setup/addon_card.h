@@ -13,6 +13,7 @@ class ExtensionLink;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ShortNotice;
 
 // Whether the browser add-on is linked and with which browser; how each
 // browser on this machine gets the add-on (by itself from the package, or by
@@ -48,13 +49,13 @@ private:
     void _buildInstallSteps(QVBoxLayout* invite, const PackagedAddons& packaged);
     void _buildFolderRow(QVBoxLayout* invite);
     void _buildCodeRow(QVBoxLayout* column);
-    void _buildNotice(QVBoxLayout* column);
+    void _buildNotice();
     void _addStep(QVBoxLayout* invite, const char* name, const QString& browsers, const QString& text);
     void _follow();
     void _openFolder();
     void _copyCode();
     void _makeNewCode();
-    void _showNotice(const QString& text, int milliseconds);
+    void _showNotice(const QString& text, int milliseconds, QWidget* near);
 
     ExtensionLink& _link;
     QUrl _guide;
@@ -67,6 +68,6 @@ private:
     QFrame* _invite;
     QPushButton* _chip = nullptr;
     QLabel* _codeHint = nullptr;
-    QLabel* _notice;
+    ShortNotice* _notice;
     QTimer _noticeTimer;
 };

@@ -1,10 +1,15 @@
 #include "features/setup/camera_card.h"
 
 #include "data/settings.h"
+#include "features/theme/app_theme.h"
 #include "features/widgets/switch_row.h"
+#include "features/widgets/title_with_subtitle.h"
 #include "features/widgets/toggle_switch.h"
+#include "services/monitor/face_monitor_status.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,9 +23,22 @@ QCheckBox* checkRow(QVBoxLayout* column, const QString& title, const char* name,
     return box;
 }
 
+QLabel* noteRow(QVBoxLayout* column, const QString& text, const char* name, QWidget* parent)
+{
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(QLatin1String(name));
+    note->setAccessibleName(text);
+    note->setWordWrap(true);
+    note->setProperty("tone", QStringLiteral("error"));
+    AppTheme::setTextStyle(note, TextStyle::bodySmall);
+    column->addWidget(note);
+    return note;
+}
+
 } // namespace
 
-CameraCard::CameraCard(Settings& settings, QWidget* parent) : QFrame(parent), _settings(settings)
+CameraCard::CameraCard(Settings& settings, WebcamReadiness readiness, QWidget* parent)
+    : QFrame(parent), _settings(settings), _readiness(std::move(readiness))
 {
     setObjectName(QStringLiteral("cameraCard"));
     setProperty("surface", "card");
@@ -31,7 +49,10 @@ CameraCard::CameraCard(Settings& settings, QWidget* parent) : QFrame(parent), _s
                         QStringLiteral("Start, phone, something not on the list, and finish"), "soundsSwitch", this);
     _camera = switchRow(column, QStringLiteral("Webcam monitor"), QStringLiteral("Phone in frame, nobody at the desk"),
                         "cameraSwitch", this);
+    _noCamera = noteRow(column, face_monitor_status::noCamera, "noCameraNote", this);
     _phone = checkRow(column, QStringLiteral("Phone detection"), "phoneDetectionBox", this);
+    _noModel = noteRow(column, phoneModelNeeded(_readiness.phoneModelMissingIn.value_or(QString())), "noPhoneModelNote",
+                       this);
     _absence = checkRow(column, QStringLiteral("Absence detection"), "absenceDetectionBox", this);
 
     _sounds->setChecked(_settings.soundEnabled());
@@ -54,4 +75,6 @@ void CameraCard::_showDetections()
     const bool camera = _camera->isChecked();
     _phone->setVisible(camera);
     _absence->setVisible(camera);
+    _noCamera->setVisible(camera && _readiness.cameraFound == false);
+    _noModel->setVisible(camera && _readiness.phoneModelMissingIn.has_value());
 }

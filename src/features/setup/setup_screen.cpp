@@ -96,7 +96,8 @@ void SetupScreen::_buildSteps(QVBoxLayout* content)
 {
     Settings& settings = _context.services.settings();
     _whatStep = new WhatStep(_minutes, _context.services.clock(), settings, _context.services.extensionLink(),
-                             _context.services.notificationQuiet(), _outside.addonGuide, _outside.addon, this);
+                             _context.services.notificationQuiet(), _outside.addonGuide, _outside.addon,
+                             _outside.webcam, _context.services.themeFollower(), this);
     _whatStep->setWhat(_pickedTitle);
     connect(_whatStep, &WhatStep::minutesPicked, this, &SetupScreen::_setMinutes);
     connect(_whatStep, &WhatStep::whatChanged, this, &SetupScreen::_updateReady);

@@ -34,6 +34,8 @@ struct SetupOutside {
     // (called when the user asks for it).
     std::optional<GnomeWatchState> windowWatch = std::nullopt;
     std::function<void(std::function<void(GnomeWatchSetUp)>)> setUpWindowWatch = {};
+    // What the webcam monitor can do on this computer.
+    WebcamReadiness webcam = {};
 };
 
 // One session in two steps: what it is about (length, subject, finish line,

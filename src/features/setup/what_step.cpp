@@ -4,10 +4,11 @@
 #include "data/settings.h"
 #include "features/agent/agent_view.h"
 #include "features/setup/camera_card.h"
-#include "features/setup/quiet_card.h"
 #include "features/setup/duration_dial.h"
 #include "features/setup/note_label.h"
 #include "features/setup/privacy_note.h"
+#include "features/setup/quiet_card.h"
+#include "features/setup/theme_choice.h"
 #include "features/widgets/line_icon.h"
 #include "features/widgets/one_line_field.h"
 
@@ -43,7 +44,8 @@ QLineEdit* addField(QVBoxLayout* column, const QString& caption, const QString& 
 } // namespace
 
 WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
-                   const QUrl& addonGuide, const AddonCard::Outside& addon, QWidget* parent)
+                   const QUrl& addonGuide, const AddonCard::Outside& addon, const WebcamReadiness& webcam,
+                   ThemeFollower& theme, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("whatStep"));
@@ -54,7 +56,7 @@ WhatStep::WhatStep(int minutes, const Clock& clock, Settings& settings, Extensio
     _buildChips(column);
     _buildFields(column, settings);
     _buildPrivacyNote(column, clock);
-    _buildExtras(column, settings, link, quiet, addonGuide, addon);
+    _buildExtras(column, settings, link, quiet, addonGuide, addon, webcam, theme);
 }
 
 void WhatStep::_buildDuration(QVBoxLayout* column, int minutes, const Clock& clock)
@@ -126,7 +128,8 @@ void WhatStep::_buildPrivacyNote(QVBoxLayout* column, const Clock& clock)
 }
 
 void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
-                            const QUrl& addonGuide, const AddonCard::Outside& addon)
+                            const QUrl& addonGuide, const AddonCard::Outside& addon, const WebcamReadiness& webcam,
+                            ThemeFollower& theme)
 {
     _extrasButton = new QPushButton(QStringLiteral("Webcam and browser add-on"), this);
     _extrasButton->setObjectName(QStringLiteral("extrasButton"));
@@ -141,9 +144,10 @@ void WhatStep::_buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLi
     auto* extras = new QVBoxLayout(_extras);
     extras->setContentsMargins(0, 0, 0, 0);
     extras->setSpacing(12);
-    extras->addWidget(new CameraCard(settings, _extras));
+    extras->addWidget(new CameraCard(settings, webcam, _extras));
     extras->addWidget(new QuietCard(settings, quiet, _extras));
     extras->addWidget(new AddonCard(link, addonGuide, addon, _extras));
+    extras->addWidget(new ThemeChoice(theme, _extras));
     column->addWidget(_extras);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/setup/addon_card.h"
+#include "services/monitor/face_monitor_readiness.h"
 
 #include <QList>
 #include <QWidget>
@@ -18,13 +19,16 @@ class Settings;
 // The setup's first step: how long, what the session is about, when it is
 // finished and why it matters, then the webcam and the browser add-on folded
 // away under one button.
+class ThemeFollower;
+
 class WhatStep : public QWidget {
     Q_OBJECT
 public:
     static constexpr int finishLineLimit = 120;
 
     WhatStep(int minutes, const Clock& clock, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
-             const QUrl& addonGuide, const AddonCard::Outside& addon, QWidget* parent);
+             const QUrl& addonGuide, const AddonCard::Outside& addon, const WebcamReadiness& webcam, ThemeFollower& theme,
+             QWidget* parent);
 
     QString what() const;
     QString finishLine() const;
@@ -49,7 +53,8 @@ private:
     void _buildFields(QVBoxLayout* column, Settings& settings);
     void _buildPrivacyNote(QVBoxLayout* column, const Clock& clock);
     void _buildExtras(QVBoxLayout* column, Settings& settings, ExtensionLink& link, NotificationQuiet& quiet,
-                      const QUrl& addonGuide, const AddonCard::Outside& addon);
+                      const QUrl& addonGuide, const AddonCard::Outside& addon, const WebcamReadiness& webcam,
+                      ThemeFollower& theme);
     void _toggleExtras();
 
     QLabel* _minutesLabel = nullptr;

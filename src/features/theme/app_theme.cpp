@@ -170,8 +170,10 @@ QString AppTheme::styleSheet() const
         {"{secondary}", c.secondaryText},
         {"{amber}", c.amber},
         {"{text}", c.text},
-        {"{notice}", _dark ? QColor(0xE3E2E6) : QColor(0x2F3033)},
-        {"{onNotice}", _dark ? QColor(0x2F3033) : QColor(0xF1F0F4)},
+        // A notice stands out from the page without glaring: on the dark
+        // theme a raised surface, not a white box.
+        {"{notice}", _dark ? c.surfaceHighest : QColor(0x2F3033)},
+        {"{onNotice}", _dark ? c.text : QColor(0xF1F0F4)},
         {"{errorHalf}", faded(c.error, 0.5)},
         {"{divider}", faded(c.outline, 0.8)},
     };
@@ -204,7 +206,7 @@ QLabel[tone="secondary"] { color: {secondary}; }
 QLabel[tone="error"] { color: {error}; }
 QLabel[tone="primary"] { color: {primary}; }
 QLabel[tone="amber"] { color: {amber}; }
-QLabel[notice="true"] { background: {notice}; color: {onNotice}; border-radius: 8px; }
+QLabel[notice="true"] { background: {notice}; color: {onNotice}; border: 1px solid {outline}; border-radius: 8px; }
 QProgressBar { background: {outline}; border: none; border-radius: 2px; }
 QProgressBar::chunk { background: {primary}; border-radius: 2px; }
 QProgressBar[shape="pill"], QProgressBar[shape="pill"]::chunk { border-radius: 3px; }

@@ -75,7 +75,7 @@ public:
     //                "warning" (thin border in the error colour), "hairline" (thin divider border, rounder),
     //                "outlined" (thin border, no fill), "divider", "notice"
     //   QLabel       property "tone": "secondary", "error", "primary", "amber"
-    //   QLabel       property "notice": true (a short message over the screen, inverse colours)
+    //   QLabel       property "notice": true (a short message over the screen, raised from the page)
     QString styleSheet() const;
 
 private:

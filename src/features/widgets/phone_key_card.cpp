@@ -20,6 +20,9 @@ namespace {
 
 QString explanationFor(const PhoneLink& link)
 {
+    if (link.key().isEmpty() && link.failed())
+        return QStringLiteral("No key: the cloud did not answer. Check the internet and try again, or go on "
+                              "without the phone.");
     if (link.key().isEmpty())
         return QStringLiteral("Sends a one-time key and the time left to the cloud. Without this, nothing goes online.");
     if (!link.published())
@@ -111,6 +114,12 @@ void PhoneKeyCard::_buildControls(QVBoxLayout* column)
     _key->setFont(withTabularFigures(keyFont));
     connect(_key, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(_key->text()); });
     controls->addWidget(_key);
+
+    _forget = new QPushButton(this);
+    _forget->setObjectName(QStringLiteral("forgetPhoneKey"));
+    _forget->setProperty("variant", QStringLiteral("text"));
+    connect(_forget, &QPushButton::clicked, this, [this] { _link.forget(); });
+    controls->addWidget(_forget);
     controls->addStretch(1);
 
     auto* getApp = new QPushButton(QStringLiteral("Get the app"), this);
@@ -131,7 +140,13 @@ void PhoneKeyCard::_refresh()
     _explanation->setText(explanationFor(_link));
     _explanation->setAccessibleName(_explanation->text());
     _getKey->setVisible(_link.key().isEmpty());
+    _getKey->setText(_link.failed() ? QStringLiteral("Try again") : QStringLiteral("Get a key"));
+    _getKey->setAccessibleName(_getKey->text());
     const bool keyShown = !_link.key().isEmpty() && _link.published();
+    // While the key is on its way the user can stop waiting; once shown, do without it.
+    _forget->setVisible(!_link.key().isEmpty());
+    _forget->setText(keyShown ? QStringLiteral("Forget the key") : QStringLiteral("Cancel"));
+    _forget->setAccessibleName(_forget->text());
     const QString shown = keyShown ? showSessionKey(_link.key()) : QString();
     _key->setText(shown);
     _key->setAccessibleName(keyShown ? QStringLiteral("Session key ") + shown : QString());

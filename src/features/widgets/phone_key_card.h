@@ -37,4 +37,5 @@ private:
     QLabel* _explanation;
     QPushButton* _getKey;
     QPushButton* _key;
+    QPushButton* _forget;
 };

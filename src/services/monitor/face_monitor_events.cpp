@@ -64,6 +64,7 @@ void FaceMonitorService::_handleLine(const QString& rawLine)
         _readyTimer.stop();
         _lastError.reset();
         _status = monitoring;
+        _watched = true;
     } else if (name == QLatin1String("STATUS")) {
         _status = event->msg.value_or(QString());
     } else if (name == QLatin1String("PHONE_DISTRACTION")) {

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/test_run.h"
+#include "services/monitor/face_monitor_camera.h"
 #include "services/monitor/face_monitor_process.h"
 #include "services/monitor/face_monitor_status.h"
 
@@ -9,7 +10,8 @@ using namespace face_monitor_status;
 
 FaceMonitorService::FaceMonitorService(const Clock& clock, Options options, QObject* parent)
     : QObject(parent), _clock(clock), _search(std::move(options.search)),
-      _ignoreTestRunMarker(options.ignoreTestRunMarker), _status(offline)
+      _ignoreTestRunMarker(options.ignoreTestRunMarker), _videoDevices(std::move(options.videoDevices)),
+      _status(offline)
 {
     _readyTimer.setSingleShot(true);
     _readyTimer.setInterval(options.readyLimit);
@@ -59,6 +61,7 @@ void FaceMonitorService::_notifyAfter(const std::function<void()>& work)
 
 bool FaceMonitorService::initialize()
 {
+    _watched = false;
     if (_initialized)
         return true;
     if (!_ignoreTestRunMarker && isTestRun())
@@ -85,6 +88,12 @@ void FaceMonitorService::start()
     if (!_initialized)
         return;
     _notifyAfter([this] {
+        _watched = false;
+        if (face_monitor_camera::cameraPresent(_videoDevices) == false) {
+            logLine(QStringLiteral("FaceMonitor: no camera found"));
+            _status = noCamera;
+            return;
+        }
         _wanted = true;
         _retries = 0;
         _lastError.reset();
@@ -104,6 +113,7 @@ void FaceMonitorService::stop()
         _readyTimer.stop();
         _killSidecar();
         _clearSignals();
+        _notWatchedBecause = _watched ? QString() : _status;
         if (_initialized)
             _status = stopped;
     });

@@ -24,6 +24,9 @@ struct FaceMonitorOptions {
     // A sidecar that has not said READY by then counts as a failed start.
     std::chrono::milliseconds readyLimit = std::chrono::seconds(20);
     std::chrono::milliseconds retryDelay = std::chrono::seconds(3);
+    // Where the system lists its cameras: without one nothing is started.
+    // Empty leaves it to the detector (its stand-ins read no camera).
+    QString videoDevices = {};
 };
 
 // The webcam is watched by a separate detector process, the sidecar. This
@@ -56,6 +59,11 @@ public:
     const QString& status() const { return _status; }
     bool phoneUp() const { return _phoneUp; }
     bool noBodyAlarm() const { return _noBodyAlarm; }
+    // The detector watched during the last session that started it.
+    bool watched() const { return _watched; }
+    // Why it did not, once stopped without having watched ("No camera
+    // found", "Webcam monitor not installed" …); empty when it watched.
+    const QString& notWatchedBecause() const { return _notWatchedBecause; }
 
     // Installed by whoever reacts to the detector; each may be left unset.
     std::function<void(const QString& message)> onPhoneUp;
@@ -105,6 +113,7 @@ private:
     const Clock& _clock;
     const ProjectFileSearch _search;
     const bool _ignoreTestRunMarker;
+    const QString _videoDevices;
     bool _notifying = false;
 
     bool _initialized = false;
@@ -124,6 +133,8 @@ private:
     bool _phoneUp = false;
     bool _lowLight = false;
     bool _noBodyAlarm = false;
+    bool _watched = false;
+    QString _notWatchedBecause;
     QString _status;
     std::optional<QDateTime> _noBodySince;
 };

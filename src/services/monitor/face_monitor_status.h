@@ -19,5 +19,6 @@ inline const QString noUsableVideo = QStringLiteral("Webcam opened no usable vid
 inline const QString webcamStopped = QStringLiteral("Webcam stopped");
 inline const QString keepsStopping = QStringLiteral("Webcam keeps stopping");
 inline const QString webcamError = QStringLiteral("Webcam error");
+inline const QString noCamera = QStringLiteral("No camera found");
 
 }  // namespace face_monitor_status

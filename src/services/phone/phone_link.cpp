@@ -35,7 +35,8 @@ QString showSessionKey(const QString& key)
 }
 
 PhoneLink::PhoneLink(std::unique_ptr<FirestoreTransport> transport, KeyLoader storedKey, KeySaver saveKey,
-                     const Clock& clock, std::chrono::milliseconds pollPeriod, QObject* parent)
+                     const Clock& clock, std::chrono::milliseconds pollPeriod, std::chrono::milliseconds keyLimit,
+                     QObject* parent)
     : QObject(parent),
       _storedKey(std::move(storedKey)),
       _saveKey(std::move(saveKey)),
@@ -43,6 +44,9 @@ PhoneLink::PhoneLink(std::unique_ptr<FirestoreTransport> transport, KeyLoader st
       _pollPeriod(pollPeriod),
       _transport(std::move(transport))
 {
+    _keyDeadline.setSingleShot(true);
+    _keyDeadline.setInterval(keyLimit);
+    connect(&_keyDeadline, &QTimer::timeout, this, &PhoneLink::_giveUp);
 }
 
 PhoneLink::~PhoneLink() = default;
@@ -56,13 +60,49 @@ void PhoneLink::open(std::chrono::minutes planned)
     _saveKey(_key);
     _state = PhoneState::notYet;
     _published = false;
+    _failed = false;
     _running = false;
     _mood.reset();
     _plannedMinutes = static_cast<int>(planned.count());
     _endsAt = _clock.now().addMSecs(std::chrono::milliseconds(planned + gettingReadyAllowance).count());
     _dirty = true;
+    _keyDeadline.start();
     _run();
     emit changed();
+}
+
+void PhoneLink::forget()
+{
+    if (!_transport || _key.isEmpty())
+        return;
+    logLine(QStringLiteral("[PhoneLink] key forgotten"));
+    _drop();
+    emit changed();
+}
+
+void PhoneLink::_giveUp()
+{
+    logLine(QStringLiteral("[PhoneLink] no key: the cloud did not take it within %1 ms").arg(_keyDeadline.interval()));
+    _drop();
+    _failed = true;
+    _notify();
+}
+
+void PhoneLink::_drop()
+{
+    _timer.reset();
+    _keyDeadline.stop();
+    const QString dropped = _key;
+    const bool written = _published;
+    _key.clear();
+    _published = false;
+    _dirty = false;
+    _state = PhoneState::notYet;
+    if (_storedKey() == dropped)
+        _saveKey(QString());
+    // Only a written document is worth a request; one never taken holds nothing.
+    if (written)
+        _remove(dropped);
 }
 
 void PhoneLink::publish(std::chrono::milliseconds left, const QString& resumeKey)
@@ -96,6 +136,7 @@ void PhoneLink::close()
     if (!_transport)
         return;
     _timer.reset();
+    _keyDeadline.stop();
     const QString closedKey = _key;
     _key.clear();
     _published = false;
@@ -171,6 +212,7 @@ void PhoneLink::_syncOnce(const StepChain::Done& done)
                             _dirty = _endsAt != sentEndsAt || _running != sentRunning || _mood != sentMood;
                             if (!_published) {
                                 _published = true;
+                                _keyDeadline.stop();
                                 // The key card shows the key from now on, without waiting for the read.
                                 _notify();
                             }

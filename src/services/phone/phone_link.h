@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -15,7 +16,6 @@
 
 class Clock;
 class FirestoreTransport;
-class QTimer;
 
 // A new one-time session key: 8 characters from "ABCDEFGHJKLMNPQRSTUVWXYZ23456789"
 // (no I, O, 0 or 1, so it reads back without doubt), each drawn from the
@@ -36,8 +36,11 @@ public:
     using KeyLoader = std::function<QString()>;
     using KeySaver = std::function<void(const QString&)>;
 
+    // A key the cloud has not taken within `keyLimit` is given up: the user
+    // is told, and nothing keeps trying in the background.
     PhoneLink(std::unique_ptr<FirestoreTransport> transport, KeyLoader storedKey, KeySaver saveKey, const Clock& clock,
-              std::chrono::milliseconds pollPeriod = std::chrono::seconds(20), QObject* parent = nullptr);
+              std::chrono::milliseconds pollPeriod = std::chrono::seconds(20),
+              std::chrono::milliseconds keyLimit = std::chrono::seconds(30), QObject* parent = nullptr);
     ~PhoneLink() override;
 
     // A new key for a session of this length, still getting ready ("ready").
@@ -49,6 +52,9 @@ public:
     void setMood(const QString& mood);
     // The session ended or was cancelled: both documents are deleted.
     void close() override;
+    // The user does without the key: whatever is under way stops, the key
+    // is no longer stored, and a document already written is deleted.
+    void forget();
     // Deletes the documents of a stored key that an earlier run left behind.
     void clearLeftover();
     void dispose();
@@ -62,6 +68,8 @@ public:
     // The session document has been written at least once for this key.
     bool published() const { return _published; }
     PhoneState state() const { return _state; }
+    // The last key asked for was given up: the cloud did not take it in time.
+    bool failed() const { return _failed; }
 
 signals:
     // The key, `published` or the phone's state changed.
@@ -73,6 +81,9 @@ private:
     void _readPhone(const QString& key, const StepChain::Done& done);
     void _notify();
     void _remove(const QString& key);
+    void _giveUp();
+    // Drops the key without a trace in the settings.
+    void _drop();
 
     KeyLoader _storedKey;
     KeySaver _saveKey;
@@ -82,6 +93,7 @@ private:
     QString _key;
     PhoneState _state = PhoneState::notYet;
     bool _published = false;
+    bool _failed = false;
     QDateTime _endsAt;
     bool _running = false;
     std::optional<QString> _mood;
@@ -92,6 +104,7 @@ private:
     bool _syncWaiting = false;
     StepChain _inFlight;
     std::unique_ptr<QTimer> _timer;
+    QTimer _keyDeadline;
     // Last, so it goes first: no answer can come back into a half-destroyed link.
     std::unique_ptr<FirestoreTransport> _transport;
 };

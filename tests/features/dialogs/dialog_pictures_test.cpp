@@ -42,6 +42,14 @@ const std::vector<Picture>& pictures()
              return new QuitGate(minutes(30), {QStringLiteral("Problems 1 to 10 done")}, QStringLiteral("Chemistry"),
                                  QStringLiteral("the exam is on Friday"), false, parent);
          }},
+        {"quit_gate_reason", 380,
+         [](QWidget* parent) {
+             auto* gate = new QuitGate(minutes(30), {QStringLiteral("Problems 1 to 10 done")}, QStringLiteral("Chemistry"),
+                                       QStringLiteral("the exam is on Friday"), false, parent);
+             gate->findChild<QPlainTextEdit*>(QStringLiteral("reasonEditor"))
+                 ->setPlainText(QString(QStringLiteral("a longer reason ")).repeated(10));
+             return gate;
+         }},
         {"quit_gate_offer", 380,
          [](QWidget* parent) {
              auto* gate = new QuitGate(minutes(30), {QStringLiteral("Problems 1 to 10 done"), QStringLiteral("Notes")},

@@ -4,6 +4,7 @@
 #include "features/agent/agent_view.h"
 #include "features/dialogs/quit_gate.h"
 #include "features/dialogs/session_dialogs.h"
+#include "features/theme/app_theme.h"
 #include "services/session/quit_rules.h"
 #include "support/event_loop.h"
 #include "support/session_fixture.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 
 using namespace std::chrono;
 
@@ -263,5 +265,61 @@ TEST_F(QuitGateFixture, TheReminderReadsTheUsersOwnWords)
     EXPECT_EQ(ended, std::vector<bool>{true});
     EXPECT_FALSE(session->resultsRecorded());
 }
+
+} // namespace
+
+namespace {
+
+// Whether all of `part` can be seen inside the scrolling content's viewport.
+bool wholeInViewport(QWidget* part, QScrollArea* scroll)
+{
+    const QRect shown(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+    return part->isVisible() && scroll->viewport()->rect().contains(shown);
+}
+
+class QuitGateLayout : public DialogHost, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override
+    {
+        DialogHost::SetUp();
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        (GetParam() ? AppTheme::dark() : AppTheme::light()).apply(*app);
+        askBeforeQuitting(host.get(), minutes(30), {}, QStringLiteral("Chemistry"), QString(), false,
+                          [](QuitDecision) {});
+        gate = dialog(QStringLiteral("quitGate"));
+        ASSERT_TRUE(gate);
+        QApplication::processEvents();
+    }
+
+    QDialog* gate = nullptr;
+};
+
+TEST_P(QuitGateLayout, TheReasonButtonFitsItsLabelOnceTheWordsAreThere)
+{
+    QPushButton* reason = button(gate, QStringLiteral("thatsTheReason"));
+    type(gate, words(25));
+    QApplication::processEvents();
+    ASSERT_EQ(reason->text(), QStringLiteral("That's the reason"));
+    EXPECT_GE(reason->width(), reason->sizeHint().width());
+    EXPECT_TRUE(gate->rect().contains(QRect(reason->mapTo(gate, QPoint(0, 0)), reason->size())));
+}
+
+TEST_P(QuitGateLayout, TheWordCountStaysInSightAsTheTextWraps)
+{
+    auto* scroll = gate->findChild<QScrollArea*>(QStringLiteral("gateScroll"));
+    auto* counter = gate->findChild<QLabel*>(QStringLiteral("wordCount"));
+    ASSERT_TRUE(scroll && counter);
+    ASSERT_TRUE(wholeInViewport(counter, scroll));
+    // Line by line, as the field grows to its most lines and then scrolls.
+    for (int count : {8, 16, 30, 60}) {
+        paste(gate, words(count));
+        QApplication::processEvents();
+        EXPECT_TRUE(wholeInViewport(counter, scroll)) << count << " words";
+        EXPECT_TRUE(gate->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, QuitGateLayout, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& theme) { return theme.param ? "dark" : "light"; });
 
 } // namespace

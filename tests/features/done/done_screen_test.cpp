@@ -354,3 +354,40 @@ TEST_F(DoneScreenTest, LooksAsDrawnInBothThemes)
 }
 
 #include "done_screen_test.moc"
+
+namespace {
+
+TEST_F(DoneScreenTest, WithoutAWebcamThatWatchedThereAreNoZeroCountsButALineThatSaysWhy)
+{
+    const struct {
+        const char* name;
+        bool cameraOn;
+        int phoneEvents;
+        bool counts;
+        bool why;
+    } cases[] = {
+        {"webcam switched off", false, 0, false, false},
+        // A test run starts no camera, as a computer without one does not.
+        {"webcam on but never watched", true, 0, false, true},
+        {"sightings were counted", true, 3, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().setCameraEnabled(c.cameraOn);
+        runSession({.minutes = 20, .phoneEvents = c.phoneEvents});
+        auto screen = showScreen();
+        settle();
+        EXPECT_EQ(shows(*screen, QStringLiteral("phoneLine")), c.counts);
+        EXPECT_EQ(shows(*screen, QStringLiteral("awayLine")), c.counts);
+        EXPECT_EQ(shows(*screen, QStringLiteral("webcamLine")), c.why);
+        if (c.why) {
+            EXPECT_EQ(valueOf(*screen, QStringLiteral("webcamLine")), QStringLiteral("Did not watch: Offline"));
+            // For people to look at.
+            screen->grab().save(QStringLiteral(QUORVEL_BINARY_DIR "/done_without_webcam_light.png"));
+        }
+        screen.reset();
+        session().reset();
+    }
+}
+
+} // namespace

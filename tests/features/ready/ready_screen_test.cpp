@@ -51,6 +51,15 @@ TEST(ReadyScreen, ALockInThatCouldNotBeKeptSaysWhyAndStays)
     world.session().setLockInCheck({});
 }
 
+TEST(ReadyScreen, TheKeyboardStartsOnLockItIn)
+{
+    ScreensWorld world;
+    world.beginSession(35);
+    ReadyScreen screen(world.context());
+    // What the root gives the keyboard to as the screen comes up.
+    EXPECT_EQ(screen.focusWidget(), findChildNamed<QPushButton>(screen, "lockIn"));
+}
+
 TEST(ReadyScreen, ATabTakenOffTheListStaysOffWhileItIsReportedAgain)
 {
     ScreensWorld world;

@@ -2,13 +2,16 @@
 
 #include "core/clock.h"
 #include "features/companion/phone_line.h"
+#include "features/theme/app_theme.h"
 #include "services/phone/firestore_transport.h"
 #include "services/phone/phone_link.h"
 #include "support/event_loop.h"
 #include "support/firestore_fake.h"
 #include "support/log_capture.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
@@ -144,6 +147,76 @@ TEST_F(PhoneKeyCardTest, GetTheAppOpensTheGuideOfThePhoneApp)
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened.front(), phoneAppGuide());
     EXPECT_EQ(browser.opened.front().fragment(), QStringLiteral("android"));
+}
+
+TEST_F(PhoneKeyCardTest, CancelWhileTheKeyIsOnItsWayAndForgetOnceItIsShown)
+{
+    fake.hold("PATCH");
+    button("getPhoneKey")->click();
+    ASSERT_TRUE(waitUntil([&] { return fake.waiting() == 1; }));
+    ASSERT_TRUE(shown("forgetPhoneKey"));
+    EXPECT_EQ(button("forgetPhoneKey")->text(), QStringLiteral("Cancel"));
+    button("forgetPhoneKey")->click();
+    EXPECT_TRUE(link->key().isEmpty());
+    EXPECT_TRUE(storedKey.isEmpty());
+    EXPECT_TRUE(shown("getPhoneKey"));
+    EXPECT_EQ(button("getPhoneKey")->text(), QStringLiteral("Get a key"));
+    EXPECT_FALSE(shown("forgetPhoneKey"));
+    EXPECT_EQ(explanation(),
+              QStringLiteral("Sends a one-time key and the time left to the cloud. Without this, nothing goes online."));
+    fake.release("PATCH");
+
+    button("getPhoneKey")->click();
+    ASSERT_TRUE(waitUntil([&] { return link->published(); }));
+    EXPECT_EQ(button("forgetPhoneKey")->text(), QStringLiteral("Forget the key"));
+    EXPECT_EQ(button("forgetPhoneKey")->accessibleName(), QStringLiteral("Forget the key"));
+    button("forgetPhoneKey")->click();
+    EXPECT_FALSE(shown("phoneKey"));
+    EXPECT_TRUE(storedKey.isEmpty());
+    EXPECT_FALSE(lineShown());
+}
+
+TEST(PhoneKeyCardOffline, SaysSoWhenTheCloudNeverAnswersAndOffersToTryAgain)
+{
+    ManualClock clock{QDateTime(QDate(2027, 3, 2), QTime(9, 0))};
+    FirestoreFake silent;
+    silent.hold("PATCH");
+    QString storedKey;
+    PhoneLink link(std::make_unique<FirestoreTransport>(silent.endpoint(), QString::fromLatin1(FirestoreFake::project),
+                                                        QString::fromLatin1(FirestoreFake::database), clock, 2s),
+                   [&storedKey] { return storedKey; }, [&storedKey](const QString& key) { storedKey = key; }, clock,
+                   20s, 500ms);
+    QWidget host;
+    auto* card = new PhoneKeyCard(link, [] { return 45; }, &host);
+    auto* getKey = card->findChild<QPushButton*>(QStringLiteral("getPhoneKey"));
+    getKey->click();
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("phoneCardExplanation"))->text(),
+              QStringLiteral("Getting a key. This needs the internet."));
+    ASSERT_TRUE(waitUntil([&] { return link.failed(); }));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("phoneCardExplanation"))->text(),
+              QStringLiteral("No key: the cloud did not answer. Check the internet and try again, or go on without "
+                             "the phone."));
+    EXPECT_TRUE(getKey->isVisibleTo(&host));
+    EXPECT_EQ(getKey->text(), QStringLiteral("Try again"));
+    EXPECT_FALSE(card->findChild<QPushButton*>(QStringLiteral("forgetPhoneKey"))->isVisibleTo(&host));
+    EXPECT_TRUE(storedKey.isEmpty());
+    // For people to look at, in both themes.
+    QDir().mkpath(QStringLiteral(QUORVEL_BINARY_DIR "/card_pictures"));
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    for (const bool dark : {false, true}) {
+        (dark ? AppTheme::dark() : AppTheme::light()).apply(*app);
+        // On the page's own background, as the ready screen shows it.
+        QWidget page;
+        page.setObjectName(QStringLiteral("rootView"));
+        page.setAttribute(Qt::WA_StyledBackground);
+        auto* shown = new PhoneKeyCard(link, [] { return 45; }, &page);
+        shown->setFixedWidth(512);
+        shown->adjustSize();
+        page.resize(shown->size());
+        page.grab().save(QStringLiteral(QUORVEL_BINARY_DIR "/card_pictures/phone_key_failed_%1.png")
+                              .arg(dark ? "dark" : "light"));
+    }
+    silent.release("PATCH");
 }
 
 TEST(PhoneKeyCardWithoutTransport, ShowsNothingAtAll)

@@ -33,13 +33,13 @@ class PhoneLinkTest : public ::testing::Test {
 protected:
     void TearDown() override { link.reset(); }
 
-    void makeLink(std::chrono::milliseconds pollPeriod = 20s)
+    void makeLink(std::chrono::milliseconds pollPeriod = 20s, std::chrono::milliseconds keyLimit = 30s)
     {
         auto transport = std::make_unique<FirestoreTransport>(fake.endpoint(), QString::fromLatin1(FirestoreFake::project),
                                                               QString::fromLatin1(FirestoreFake::database), clock, 300ms);
         link = std::make_unique<PhoneLink>(
             std::move(transport), [this] { return storedKey; }, [this](const QString& k) { storedKey = k; }, clock,
-            pollPeriod);
+            pollPeriod, keyLimit);
         QObject::connect(link.get(), &PhoneLink::changed, [this] { ++notified; });
     }
 
@@ -257,6 +257,85 @@ TEST_F(PhoneLinkTest, AFailedWriteIsRetriedOnTheNextTick)
         link->close();
         waitFor("DELETE", fake.count("DELETE") + 2);
     }
+}
+
+TEST_F(PhoneLinkTest, AKeyTheCloudDoesNotTakeInTimeIsGivenUpAndNothingKeepsTrying)
+{
+    const struct {
+        const char* name;
+        std::function<void(FirestoreFake&)> server;
+    } cases[] = {
+        {"never answers", [](FirestoreFake& fake) { fake.hold("PATCH"); }},
+        {"answers 500 every time", [](FirestoreFake& fake) { fake.failNext("PATCH", 500, 1000); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirestoreFake server;
+        c.server(server);
+        auto transport = std::make_unique<FirestoreTransport>(
+            server.endpoint(), QString::fromLatin1(FirestoreFake::project),
+            QString::fromLatin1(FirestoreFake::database), clock, 300ms);
+        PhoneLink phone(std::move(transport), [this] { return storedKey; },
+                        [this](const QString& k) { storedKey = k; }, clock, 100ms, 700ms);
+        LogCapture log;
+        phone.open(45min);
+        EXPECT_FALSE(phone.failed());
+        ASSERT_TRUE(waitUntil([&] { return phone.failed(); }, 5000));
+        EXPECT_TRUE(phone.key().isEmpty());
+        EXPECT_TRUE(storedKey.isEmpty()) << "a key given up is not kept";
+        EXPECT_TRUE(log.contains(QStringLiteral("[PhoneLink] no key: the cloud did not take it within 700 ms")));
+        // Poll periods later nothing more has gone out, and locking in
+        // sends nothing either.
+        settle();
+        const int sent = static_cast<int>(server.requests().size());
+        phone.publish(45min);
+        phone.sync();
+        waitUntil([] { return false; }, 400);
+        EXPECT_EQ(server.requests().size(), sent);
+        EXPECT_EQ(server.count("DELETE"), 0) << "nothing was written, so nothing is deleted";
+        server.release("PATCH");
+    }
+}
+
+TEST_F(PhoneLinkTest, AnOpenAfterAGiveUpStartsAfresh)
+{
+    fake.hold("PATCH");
+    makeLink(100ms, 300ms);
+    link->open(45min);
+    ASSERT_TRUE(waitUntil([&] { return link->failed(); }, 5000));
+    fake.release("PATCH");
+    settle();
+    link->open(45min);
+    EXPECT_FALSE(link->failed());
+    ASSERT_TRUE(waitUntil([&] { return link->published(); }));
+    EXPECT_EQ(storedKey, link->key());
+}
+
+TEST_F(PhoneLinkTest, ForgettingStopsTheWaitOrDeletesWhatWasWritten)
+{
+    // While the key is on its way: it goes, and nothing more is sent.
+    fake.hold("PATCH");
+    makeLink(100ms);
+    link->open(45min);
+    ASSERT_TRUE(waitUntil([&] { return fake.waiting() == 1; }));
+    link->forget();
+    EXPECT_TRUE(link->key().isEmpty());
+    EXPECT_TRUE(storedKey.isEmpty());
+    EXPECT_FALSE(link->failed());
+    fake.release("PATCH");
+    settle();
+    const int sent = static_cast<int>(fake.requests().size());
+    link->publish(20min);
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(fake.requests().size(), sent);
+
+    // Once the key is written: both documents are deleted.
+    openAndWaitPublished();
+    const QString written = link->key();
+    link->forget();
+    EXPECT_TRUE(storedKey.isEmpty());
+    waitFor("DELETE", 2);
+    EXPECT_FALSE(fake.has(FirestoreFake::sessionPath(written)));
 }
 
 TEST_F(PhoneLinkTest, ClearLeftoverRemovesTheStoredKeysDocuments)
