@@ -80,6 +80,7 @@ void QuorvelApp::start()
     guard.askUser = [this](const Intruder& intruder, WorkspaceGuard::AnswerDone done) {
         _askAboutIntruder(intruder, std::move(done));
     };
+    guard.withdrawQuestion = [this] { _withdrawQuestion(); };
     _session = &_services.focusSession();
     connect(_session, &FocusSession::changed, this, &QuorvelApp::_syncShortcuts);
 
@@ -124,6 +125,7 @@ void QuorvelApp::dispose()
         WorkspaceGuard& guard = _services.workspaceGuard();
         guard.mayAsk = {};
         guard.askUser = {};
+        guard.withdrawQuestion = {};
         guard.onPassGranted = {};
         guard.onKept = {};
     }
@@ -240,7 +242,8 @@ void QuorvelApp::_showSessionControl(bool objectives)
 void QuorvelApp::_askAboutIntruder(const Intruder& intruder, WorkspaceGuard::AnswerDone done)
 {
     auto answer = std::make_shared<WorkspaceGuard::AnswerDone>(std::move(done));
-    _withFullWindow([this, intruder, answer](std::function<void()> back) {
+    const quint64 number = ++_questionsAsked;
+    _withFullWindow([this, intruder, answer, number](std::function<void()> back) {
         const auto reply = [answer, back = std::move(back)](std::optional<PermissionAnswer> result) {
             back();
             if (*answer)
@@ -248,9 +251,10 @@ void QuorvelApp::_askAboutIntruder(const Intruder& intruder, WorkspaceGuard::Ans
         };
         guarded(
             "Could not ask about an intruder: ",
-            [this, &intruder, reply] {
+            [this, &intruder, reply, number] {
                 QWidget* page = _page();
-                if (!page) {
+                // Withdrawn while the window was growing: there is nothing to ask.
+                if (!page || number <= _questionsWithdrawn) {
                     reply(std::nullopt);
                     return;
                 }
@@ -259,6 +263,17 @@ void QuorvelApp::_askAboutIntruder(const Intruder& intruder, WorkspaceGuard::Ans
             },
             [reply] { reply(std::nullopt); });
     });
+}
+
+void QuorvelApp::_withdrawQuestion()
+{
+    _questionsWithdrawn = _questionsAsked;
+    // Its answer, which the guard ignores now, brings the card back.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("unlockDialog"))
+            dialog->reject();
+    }
 }
 
 void QuorvelApp::_closeWindow(bool exit)

@@ -47,6 +47,7 @@ private:
     void _putAway(bool exit);
     void _openWindow();
     void _askAboutIntruder(const Intruder& intruder, WorkspaceGuard::AnswerDone done);
+    void _withdrawQuestion();
     // Grows the card into the full window for `flow`, and shrinks it back
     // afterwards only if it was the card before.
     void _withFullWindow(std::function<void(std::function<void()> back)> flow);
@@ -63,4 +64,7 @@ private:
     bool _controlOpen = false;
     bool _closing = false;
     bool _disposed = false;
+    // Questions put to the user so far, and how many of them were withdrawn.
+    quint64 _questionsAsked = 0;
+    quint64 _questionsWithdrawn = 0;
 };

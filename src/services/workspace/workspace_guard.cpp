@@ -26,7 +26,7 @@ milliseconds between(const QDateTime& from, const QDateTime& to)
 
 WorkspaceGuard::WorkspaceGuard(ExtensionLink& link, const Clock& clock, GuardDesktop desktop,
                                milliseconds tickPeriod, milliseconds questionLimit, QObject* parent)
-    : QObject(parent), _clock(clock), _actions(link, std::move(desktop)), _question(*this, questionLimit),
+    : QObject(parent), _clock(clock), _actions(link, std::move(desktop)), _question(*this, link, questionLimit),
       _candidates(link)
 {
     _timer.setInterval(tickPeriod);
@@ -199,11 +199,24 @@ void WorkspaceGuard::_enforceTick(const QDateTime& now)
     const GuardScreen screen(_actions.desktop());
     const GuardCandidates::Look look = _look();
     std::vector<Intruder> candidates = _candidates.onScreen(screen.windows(), look);
+    _withdrawQuestionAboutGone(screen);
     _forgetIntrudersGone(screen, look);
     const ClosedNow closedNow = _endExpiredPasses(candidates, now);
     const ShownPairs shownPairs = _addRememberedIntruders(candidates);
     const std::vector<const Intruder*> needed = _needingAction(candidates, now);
     _act(needed, screen.active(), closedNow, shownPairs, now);
+}
+
+// A question about a window or tab that has gone is taken down and counts as
+// never asked: what shows up again is asked about afresh.
+void WorkspaceGuard::_withdrawQuestionAboutGone(const GuardScreen& screen)
+{
+    if (!_asking || !_question.withdrawIfGone(screen))
+        return;
+    _decidedAt.remove(_askedKey);
+    if (withdrawQuestion)
+        callHost("withdrawQuestion", withdrawQuestion);
+    _setAsking(false);
 }
 
 // A remembered window that went, or shows something else now, is forgotten.
@@ -386,10 +399,11 @@ void WorkspaceGuard::_ask(const Intruder& candidate)
         return;
     _setAsking(true);
     _askedTab = candidate.tabId;
+    _askedKey = decisionKey(candidate.item);
     const quint64 generation = _generation;
     if (candidate.handle)
         _actions.desktop().minimize(*candidate.handle);
-    _question.ask([&](AnswerDone answered) { askUser(candidate, std::move(answered)); },
+    _question.ask(candidate, [&](AnswerDone answered) { askUser(candidate, std::move(answered)); },
                   [this, candidate, generation](std::optional<PermissionAnswer> answer) {
                       _onAnswer(candidate, answer, generation);
                   },

@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "support/foreign_program.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +95,21 @@ protected:
         });
     }
 
+    // The handle of the program's window once it shows, or none.
+    std::optional<WindowHandle> windowOf(const ForeignProgram& program)
+    {
+        std::optional<WindowHandle> handle;
+        waitUntil(
+            [&] {
+                for (const WindowInfo& window : observer->allWindows())
+                    if (window.title == program.title)
+                        handle = window.handle;
+                return handle.has_value();
+            },
+            10000);
+        return handle;
+    }
+
     void showTab(qint64 id, const QString& url)
     {
         addon.send(QStringLiteral(R"({"type":"tabs","tabs":[{"id":%1,"url":"%2","title":"Live","active":true}]})")
@@ -159,6 +178,46 @@ TEST_F(GuardOnTheDesktop, WithoutAQuestionTheWindowGoesDownAndTheTabIsClosed)
     EXPECT_PRED1(withinTwoLooks, looksForTheTab);
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value(QStringLiteral("tabId")).toInteger(), 32);
+    guard.stop();
+}
+
+// The window closes while the user is being asked about it: the question
+// goes, and an answer that still comes changes nothing. It counts as never
+// asked, so the same program opened again is asked about afresh instead of
+// being put away for ten minutes.
+TEST_F(GuardOnTheDesktop, AQuestionAboutAWindowThatClosesGoesAwayAndCountsAsNothing)
+{
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand);
+    std::vector<WorkspaceGuard::AnswerDone> answers;
+    guard.askUser = [&](const Intruder&, WorkspaceGuard::AnswerDone done) { answers.push_back(std::move(done)); };
+    int withdrawn = 0;
+    guard.withdrawQuestion = [&] { ++withdrawn; };
+    guard.startGettingReady(QStringLiteral("Chemistry"));
+    look(guard);
+    guard.lockIn();
+
+    auto intruder = std::make_unique<ForeignProgram>();
+    const std::optional<WindowHandle> first = windowOf(*intruder);
+    ASSERT_TRUE(first) << "the intruding window never showed up";
+    ASSERT_NE(looksUntil(guard, [&] { return answers.size() == 1; }), -1);
+    ASSERT_TRUE(guard.asking());
+
+    intruder.reset();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<WindowInfo> windows = observer->allWindows();
+            return std::none_of(windows.cbegin(), windows.cend(),
+                                [&](const WindowInfo& window) { return window.handle == *first; });
+        },
+        10000));
+    EXPECT_EQ(looksUntil(guard, [&] { return withdrawn == 1; }), 1);
+    EXPECT_FALSE(guard.asking());
+    answers[0](PermissionAnswer{});
+    EXPECT_EQ(withdrawn, 1);
+
+    ForeignProgram again;
+    ASSERT_TRUE(windowOf(again));
+    EXPECT_NE(looksUntil(guard, [&] { return answers.size() == 2; }), -1) << "asked about afresh";
     guard.stop();
 }
 
