@@ -170,6 +170,8 @@ void WorkspaceGuard::resumeLocked(const Workspace& workspace, const QString& con
 void WorkspaceGuard::stop()
 {
     _timer.stop();
+    // Nothing the lock put away stays hidden once the session is over.
+    _actions.bringBackPutAway();
     _workspace.reset();
     ++_generation;
     _intruders.clear();
@@ -402,7 +404,7 @@ void WorkspaceGuard::_ask(const Intruder& candidate)
     _askedKey = decisionKey(candidate.item);
     const quint64 generation = _generation;
     if (candidate.handle)
-        _actions.desktop().minimize(*candidate.handle);
+        _actions.minimise(*candidate.handle);
     _question.ask(candidate, [&](AnswerDone answered) { askUser(candidate, std::move(answered)); },
                   [this, candidate, generation](std::optional<PermissionAnswer> answer) {
                       _onAnswer(candidate, answer, generation);
@@ -445,7 +447,7 @@ void WorkspaceGuard::_onAnswer(const Intruder& candidate, const std::optional<Pe
         return;
     }
     if (candidate.handle)
-        _actions.desktop().restore(*candidate.handle);
+        _actions.restore(*candidate.handle);
 }
 
 std::optional<QString> WorkspaceGuard::_addToWork(const WorkItem& item, const PermissionAnswer& answer)

@@ -95,19 +95,29 @@ protected:
         });
     }
 
-    // The handle of the program's window once it shows, or none.
-    std::optional<WindowHandle> windowOf(const ForeignProgram& program)
+    // The handle of the window with this title once it shows, or none.
+    std::optional<WindowHandle> windowTitled(const QString& title)
     {
         std::optional<WindowHandle> handle;
         waitUntil(
             [&] {
                 for (const WindowInfo& window : observer->allWindows())
-                    if (window.title == program.title)
+                    if (window.title == title)
                         handle = window.handle;
                 return handle.has_value();
             },
             10000);
         return handle;
+    }
+    std::optional<WindowHandle> windowOf(const ForeignProgram& program) { return windowTitled(program.title); }
+
+    // Whether the window is listed and minimised now; none when it is not listed.
+    std::optional<bool> minimised(WindowHandle handle)
+    {
+        for (const WindowInfo& window : observer->allWindows())
+            if (window.handle == handle)
+                return window.minimized;
+        return std::nullopt;
     }
 
     void showTab(qint64 id, const QString& url)
@@ -219,6 +229,40 @@ TEST_F(GuardOnTheDesktop, AQuestionAboutAWindowThatClosesGoesAwayAndCountsAsNoth
     ASSERT_TRUE(windowOf(again));
     EXPECT_NE(looksUntil(guard, [&] { return answers.size() == 2; }), -1) << "asked about afresh";
     guard.stop();
+}
+
+// At the session's end what the lock put away comes back; what the user
+// minimised stays where the user put it.
+TEST_F(GuardOnTheDesktop, TheEndBringsBackWhatTheLockPutAwayAndOnlyThat)
+{
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand);
+    std::vector<WorkspaceGuard::AnswerDone> answers;
+    guard.askUser = [&](const Intruder&, WorkspaceGuard::AnswerDone done) { answers.push_back(std::move(done)); };
+
+    // The user's own program is on the list, gathered while getting ready.
+    const QString ownTitle = QStringLiteral("Own ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    ForeignProgram own(QStringLiteral("xev"), {QStringLiteral("-name"), ownTitle});
+    const std::optional<WindowHandle> ownWindow = windowTitled(ownTitle);
+    ASSERT_TRUE(ownWindow) << "xev's window never showed up";
+    guard.startGettingReady(QStringLiteral("Chemistry"));
+    look(guard);
+    guard.lockIn();
+    observer->minimize(*ownWindow);  // as the user would, through the window manager
+    ASSERT_TRUE(waitUntil([&] { return minimised(*ownWindow) == true; }, 5000));
+
+    // Another program comes along; the lock puts it away and the answer keeps it away.
+    ForeignProgram intruder;
+    const std::optional<WindowHandle> intruderWindow = windowOf(intruder);
+    ASSERT_TRUE(intruderWindow) << "the intruding window never showed up";
+    ASSERT_NE(looksUntil(guard, [&] { return answers.size() == 1; }), -1);
+    answers[0](PermissionAnswer{});
+    look(guard);
+    ASSERT_TRUE(waitUntil([&] { return minimised(*intruderWindow) == true; }, 5000));
+
+    guard.stop();
+    EXPECT_TRUE(waitUntil([&] { return minimised(*intruderWindow) == false; }, 5000)) << "the lock's window is back";
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(minimised(*ownWindow), true) << "the user's window stays minimised";
 }
 
 }  // namespace

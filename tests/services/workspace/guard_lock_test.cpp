@@ -445,6 +445,9 @@ TEST_F(GuardFixture, AnAnswerAfterTheSessionEndedChangesNothing)
     ASSERT_EQ(questions.size(), size_t(1));
     EXPECT_EQ(addonMessages(), (QStringList{"notice 1 " + whileADialogIsOpen, "close 1"}));
     guard->stop();
+    // The end itself brings back what the lock put away.
+    EXPECT_EQ(desktop.restored, std::vector<WindowHandle>{game});
+    desktop.restored.clear();
     questions[0].answer(pass(10));
     EXPECT_FALSE(guard->asking());
     EXPECT_TRUE(desktop.restored.empty());
@@ -456,7 +459,10 @@ TEST_F(GuardFixture, AnAnswerAfterTheSessionEndedChangesNothing)
     tick();
     ASSERT_EQ(questions.size(), size_t(2));
     guard->stop();
-    startLocked();  // the game is down while asked about, so it is not gathered
+    // Down again while the next session starts, so it is not gathered.
+    desktop.restored.clear();
+    desktop.find(game)->minimized = true;
+    startLocked();
     questions[1].answer(addToWork(goodReason));
     EXPECT_FALSE(guard->workspace()->isAllowed(QStringLiteral("app:steam")));
     EXPECT_TRUE(guard->kept().empty());
