@@ -83,6 +83,7 @@ void QuorvelApp::start()
     guard.withdrawQuestion = [this] { _withdrawQuestion(); };
     _session = &_services.focusSession();
     connect(_session, &FocusSession::changed, this, &QuorvelApp::_syncShortcuts);
+    connect(_session, &FocusSession::changed, this, &QuorvelApp::_syncTray);
 
     qApp->installEventFilter(this);
     _window.setCloseHandler([this] { _closeWindow(false); });
@@ -96,6 +97,11 @@ void QuorvelApp::start()
         });
         connect(_host, &NativeHost::objectivesRequested, this, [this] { _showSessionControl(true); });
         connect(_host, &NativeHost::pauseRequested, this, [this] { _showSessionControl(false); });
+        // As "End session early" on the session's screen: through the gate to the done screen.
+        connect(_host, &NativeHost::endEarlyRequested, this, [this] {
+            if (_session && _session->phase() == FocusPhase::locked)
+                _closeWindow(true);
+        });
     }
 
     FocusSession& session = *_session;
@@ -113,6 +119,7 @@ void QuorvelApp::start()
     else
         _services.phoneLink().clearLeftover();
     _syncShortcuts();
+    _syncTray();
 }
 
 void QuorvelApp::dispose()
@@ -150,6 +157,17 @@ void QuorvelApp::_syncShortcuts()
     _shortcutsOn = on;
     if (NativeHost* host = _host; !on && host)
         _switchShortcutsOff(*host);
+}
+
+void QuorvelApp::_syncTray()
+{
+    NativeHost* host = _host;
+    if (!host || !_session)
+        return;
+    std::optional<HostSession> shown;
+    if (_session->phase() == FocusPhase::locked)
+        shown = HostSession{std::chrono::duration_cast<std::chrono::seconds>(_session->left()), _session->paused()};
+    guarded("Could not update the Quorvel tray icon: ", [host, &shown] { host->showSession(shown); }, [] {});
 }
 
 void QuorvelApp::_switchShortcutsOff(NativeHost& host)
@@ -324,7 +342,12 @@ void QuorvelApp::_closeWindow(bool exit)
                         restore();
                         return;
                     }
-                    guarded("Could not close the window: ", [this, exit] { _putAway(exit); }, [] {});
+                    // Exit from the tray ends the session, not the program: the
+                    // done screen shows and the tray stays.
+                    if (exit)
+                        _openWindow();
+                    else
+                        guarded("Could not close the window: ", [this] { _putAway(false); }, [] {});
                     finish();
                 });
             },

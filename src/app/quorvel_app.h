@@ -41,6 +41,7 @@ protected:
 
 private:
     void _syncShortcuts();
+    void _syncTray();
     void _switchShortcutsOff(NativeHost& host);
     void _showSessionControl(bool objectives);
     void _closeWindow(bool exit);
