@@ -18,6 +18,7 @@
 #include "data/reserved_file.h"
 #include "data/stopped_from_outside.h"
 #include "data/store.h"
+#include "features/accessible_factories.h"
 #include "features/theme/app_theme.h"
 #include "services/session/session_end.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     auto startWatch = std::make_unique<QtStartWatch>();
     QApplication app(argc, argv);
     startWatch.reset();
+    installAccessibleFactories();
     // The pictures and sounds live in a static library; make sure they are linked in.
     Q_INIT_RESOURCE(resources);
     nameTheProgram();
