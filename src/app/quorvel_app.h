@@ -19,6 +19,8 @@ class ServiceContainer;
 // tray to the window, shows the screen that fits the session, and decides
 // what closing the window means: outside a session the window goes to the
 // tray (or is minimised); during one the user passes the quit gate first.
+// The tray's Exit ends the program outside a session; during one it ends
+// only the session, at the gate, and the done screen shows.
 class QuorvelApp : public QObject {
     Q_OBJECT
 public:

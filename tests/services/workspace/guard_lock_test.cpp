@@ -104,33 +104,10 @@ TEST_F(GuardFixture, EveryAnswerToAQuestionAboutATab)
     EXPECT_EQ(passesGranted, (std::vector<std::pair<QString, int>>{{"site:news.example", 10}}));
 }
 
-// The tab is closed while its question is up: the question goes, a late
+// While the add-on is away nothing is known of its tabs, so the question
+// stays. Once the add-on says the tab is closed, the question goes, a late
 // answer closes nothing, and the site is asked about afresh when it comes back.
-TEST_F(GuardFixture, AQuestionAboutATabThatClosesGoesAwayAndCountsAsNothing)
-{
-    int withdrawn = 0;
-    guard->withdrawQuestion = [&] { ++withdrawn; };
-    connectAddon();
-    startLocked();
-    showTabs({tab(1, "https://news.example/today", true)});
-    tick();
-    ASSERT_EQ(questions.size(), size_t(1));
-
-    showTabs({});
-    tick();
-    EXPECT_EQ(withdrawn, 1);
-    EXPECT_FALSE(guard->asking());
-    questions[0].answer(closeIt());
-    EXPECT_EQ(addonMessages(), QStringList());
-
-    showTabs({tab(2, "https://news.example/later", true)});
-    tick();
-    EXPECT_EQ(questions.size(), size_t(2)) << "asked about afresh";
-    EXPECT_EQ(withdrawn, 1);
-}
-
-// Without the add-on nothing is known of its tabs: the question stays.
-TEST_F(GuardFixture, AQuestionAboutATabStaysWhileTheAddonIsAway)
+TEST_F(GuardFixture, AQuestionAboutATabGoesWithTheTabNotWithTheAddon)
 {
     int withdrawn = 0;
     guard->withdrawQuestion = [&] { ++withdrawn; };
@@ -143,6 +120,19 @@ TEST_F(GuardFixture, AQuestionAboutATabStaysWhileTheAddonIsAway)
     tick();
     EXPECT_EQ(withdrawn, 0);
     EXPECT_TRUE(guard->asking());
+
+    connectAddon();
+    showTabs({});
+    tick();
+    EXPECT_EQ(withdrawn, 1);
+    EXPECT_FALSE(guard->asking());
+    questions[0].answer(closeIt());
+    EXPECT_EQ(addonMessages(), QStringList());
+
+    showTabs({tab(2, "https://news.example/later", true)});
+    tick();
+    EXPECT_EQ(questions.size(), size_t(2)) << "asked about afresh";
+    EXPECT_EQ(withdrawn, 1);
 }
 
 TEST_F(GuardFixture, AnsweredWindowsComeBackAndPassesAreCutToTenMinutes)
