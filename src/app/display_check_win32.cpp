@@ -2,11 +2,8 @@
 
 #include <QString>
 
-// A Windows desktop always has a display; Qt's start there needs no watch.
+// A Windows desktop always has a display.
 QString missingDisplay(const CommandLineReading&)
 {
     return {};
 }
-
-QtStartWatch::QtStartWatch() = default;
-QtStartWatch::~QtStartWatch() = default;

@@ -3,6 +3,7 @@
 #include "app/display_platform.h"
 #include "app/guardian.h"
 #include "app/main_window.h"
+#include "app/qt_start_watch.h"
 #include "app/quorvel_app.h"
 #include "app/root_view.h"
 #include "app/service_container.h"
