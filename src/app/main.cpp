@@ -1,8 +1,10 @@
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/display_platform.h"
 #include "app/guardian.h"
 #include "app/guardian_ask.h"
 #include "app/main_window.h"
+#include "app/qt_start_watch.h"
 #include "app/quorvel_app.h"
 #include "app/root_view.h"
 #include "app/service_container.h"
@@ -19,6 +21,7 @@
 #include "data/reserved_file.h"
 #include "data/stopped_from_outside.h"
 #include "data/store.h"
+#include "features/accessible_factories.h"
 #include "features/theme/theme_follower.h"
 #include "services/browser/extension_link.h"
 #include "services/session/edited_records.h"
@@ -99,15 +102,20 @@ int main(int argc, char** argv)
     // The guardian of a locked session is this program in another mode.
     if (isGuardianCall(argc, argv))
         return runGuardian(argc, argv);
-    // --help and --version answer before Qt looks for a display.
-    if (const auto early = earlyCommandLineAnswer(argc, argv))
+    // The command line and the display are read before Qt looks for one:
+    // whatever stops the start here is one line of ours, never Qt's abort.
+    const CommandLineReading line = readCommandLine(argumentsAfterName(argc, argv));
+    if (const auto early = earlyCommandLineAnswer(line))
         return *early;
+    if (const QString missing = missingDisplay(line); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
     preferXWaylandForOwnWindows();
+    auto startWatch = std::make_unique<QtStartWatch>();
     QApplication app(argc, argv);
-    // Qt has taken its own options (-platform, -style, …) out of argv; what is
-    // left must be ours.
-    if (const auto refused = refuseUnknownArguments(argc, argv))
-        return *refused;
+    startWatch.reset();
+    installAccessibleFactories();
     // The pictures and sounds live in a static library; make sure they are linked in.
     Q_INIT_RESOURCE(resources);
     nameTheProgram();

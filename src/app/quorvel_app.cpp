@@ -86,9 +86,11 @@ void QuorvelApp::start()
     guard.askUser = [this](const Intruder& intruder, WorkspaceGuard::AnswerDone done) {
         _askAboutIntruder(intruder, std::move(done));
     };
+    guard.withdrawQuestion = [this] { _withdrawQuestion(); };
     _session = &_services.focusSession();
     connect(_session, &FocusSession::changed, this, &QuorvelApp::_syncShortcuts);
     new TakeoverExcuses(_services.extensionLink(), *_session, _services.journal(), _services.clock(), this);
+    connect(_session, &FocusSession::changed, this, &QuorvelApp::_syncTray);
 
     qApp->installEventFilter(this);
     _window.setCloseHandler([this] { _closeWindow(false); });
@@ -102,6 +104,11 @@ void QuorvelApp::start()
         });
         connect(_host, &NativeHost::objectivesRequested, this, [this] { _showSessionControl(true); });
         connect(_host, &NativeHost::pauseRequested, this, [this] { _showSessionControl(false); });
+        // As "End session early" on the session's screen: through the gate to the done screen.
+        connect(_host, &NativeHost::endEarlyRequested, this, [this] {
+            if (_session && _session->phase() == FocusPhase::locked)
+                _closeWindow(true);
+        });
     }
 
     FocusSession& session = *_session;
@@ -121,6 +128,7 @@ void QuorvelApp::start()
     else
         _services.phoneLink().clearLeftover();
     _syncShortcuts();
+    _syncTray();
 }
 
 void QuorvelApp::dispose()
@@ -133,6 +141,7 @@ void QuorvelApp::dispose()
         WorkspaceGuard& guard = _services.workspaceGuard();
         guard.mayAsk = {};
         guard.askUser = {};
+        guard.withdrawQuestion = {};
         guard.onPassGranted = {};
         guard.onKept = {};
     }
@@ -157,6 +166,17 @@ void QuorvelApp::_syncShortcuts()
     _shortcutsOn = on;
     if (NativeHost* host = _host; !on && host)
         _switchShortcutsOff(*host);
+}
+
+void QuorvelApp::_syncTray()
+{
+    NativeHost* host = _host;
+    if (!host || !_session)
+        return;
+    std::optional<HostSession> shown;
+    if (_session->phase() == FocusPhase::locked)
+        shown = HostSession{std::chrono::duration_cast<std::chrono::seconds>(_session->left()), _session->paused()};
+    guarded("Could not update the Quorvel tray icon: ", [host, &shown] { host->showSession(shown); }, [] {});
 }
 
 void QuorvelApp::_switchShortcutsOff(NativeHost& host)
@@ -249,7 +269,8 @@ void QuorvelApp::_showSessionControl(bool objectives)
 void QuorvelApp::_askAboutIntruder(const Intruder& intruder, WorkspaceGuard::AnswerDone done)
 {
     auto answer = std::make_shared<WorkspaceGuard::AnswerDone>(std::move(done));
-    _withFullWindow([this, intruder, answer](std::function<void()> back) {
+    const quint64 number = ++_questionsAsked;
+    _withFullWindow([this, intruder, answer, number](std::function<void()> back) {
         const auto reply = [answer, back = std::move(back)](std::optional<PermissionAnswer> result) {
             back();
             if (*answer)
@@ -257,9 +278,10 @@ void QuorvelApp::_askAboutIntruder(const Intruder& intruder, WorkspaceGuard::Ans
         };
         guarded(
             "Could not ask about an intruder: ",
-            [this, &intruder, reply] {
+            [this, &intruder, reply, number] {
                 QWidget* page = _page();
-                if (!page) {
+                // Withdrawn while the window was growing: there is nothing to ask.
+                if (!page || number <= _questionsWithdrawn) {
                     reply(std::nullopt);
                     return;
                 }
@@ -268,6 +290,17 @@ void QuorvelApp::_askAboutIntruder(const Intruder& intruder, WorkspaceGuard::Ans
             },
             [reply] { reply(std::nullopt); });
     });
+}
+
+void QuorvelApp::_withdrawQuestion()
+{
+    _questionsWithdrawn = _questionsAsked;
+    // Its answer, which the guard ignores now, brings the card back.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("unlockDialog"))
+            dialog->reject();
+    }
 }
 
 void QuorvelApp::_closeWindow(bool exit)
@@ -318,7 +351,12 @@ void QuorvelApp::_closeWindow(bool exit)
                         restore();
                         return;
                     }
-                    guarded("Could not close the window: ", [this, exit] { _putAway(exit); }, [] {});
+                    // Exit from the tray ends the session, not the program: the
+                    // done screen shows and the tray stays.
+                    if (exit)
+                        _openWindow();
+                    else
+                        guarded("Could not close the window: ", [this] { _putAway(false); }, [] {});
                     finish();
                 });
             },

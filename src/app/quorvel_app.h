@@ -19,6 +19,8 @@ class ServiceContainer;
 // tray to the window, shows the screen that fits the session, and decides
 // what closing the window means: outside a session the window goes to the
 // tray (or is minimised); during one the user passes the quit gate first.
+// The tray's Exit ends the program outside a session; during one it ends
+// only the session, at the gate, and the done screen shows.
 class QuorvelApp : public QObject {
     Q_OBJECT
 public:
@@ -41,12 +43,14 @@ protected:
 
 private:
     void _syncShortcuts();
+    void _syncTray();
     void _switchShortcutsOff(NativeHost& host);
     void _showSessionControl(bool objectives);
     void _closeWindow(bool exit);
     void _putAway(bool exit);
     void _openWindow();
     void _askAboutIntruder(const Intruder& intruder, WorkspaceGuard::AnswerDone done);
+    void _withdrawQuestion();
     // Grows the card into the full window for `flow`, and shrinks it back
     // afterwards only if it was the card before.
     void _withFullWindow(std::function<void(std::function<void()> back)> flow);
@@ -63,4 +67,7 @@ private:
     bool _controlOpen = false;
     bool _closing = false;
     bool _disposed = false;
+    // Questions put to the user so far, and how many of them were withdrawn.
+    quint64 _questionsAsked = 0;
+    quint64 _questionsWithdrawn = 0;
 };

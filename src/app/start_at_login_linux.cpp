@@ -18,23 +18,11 @@ QString entryPath()
     return QDir(config).filePath(QStringLiteral("autostart/quorvel.desktop"));
 }
 
-// The program's path as the one argument of Exec: quoted, with the characters
-// that stay special inside quotes escaped, then "%" as the field code "%%",
-// then the escapes every string value of a desktop entry takes. Whatever the
-// folder is called, the desktop runs exactly this file and nothing else.
-QString execValue(const QString& program)
+// The escapes every string value of a desktop entry takes.
+QString desktopString(const QString& text)
 {
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-        if (c == u'%')
-            quoted += u'%';
-    }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
     QString value;
-    for (const QChar c : std::as_const(quoted)) {
+    for (const QChar c : text) {
         if (c == u'\\')
             value += QStringLiteral("\\\\");
         else if (c == u'\n')
@@ -49,10 +37,28 @@ QString execValue(const QString& program)
     return value;
 }
 
+// The program's path as the one argument of Exec: quoted, with the characters
+// that stay special inside quotes escaped, then "%" as the field code "%%",
+// then the string escapes. Whatever the folder is called, the desktop runs
+// exactly this file and nothing else.
+QString execValue(const QString& program)
+{
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+        if (c == u'%')
+            quoted += u'%';
+    }
+    return desktopString(QLatin1Char('"') + quoted + QLatin1Char('"'));
+}
+
 } // namespace
 
-void startAtLogin(const QString& program)
+void startAtLogin(const QString& givenProgram)
 {
+    const QString program = QFileInfo(givenProgram).absoluteFilePath();
     const QString path = entryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -61,8 +67,10 @@ void startAtLogin(const QString& program)
                                          "Name=Quorvel\n"
                                          "Comment=Brings back the study session that was locked in\n"
                                          "Exec=%1\n"
+                                         // A program uninstalled since leaves an entry the desktop skips.
+                                         "TryExec=%2\n"
                                          "Terminal=false\n")
-                              .arg(execValue(program));
+                              .arg(execValue(program), desktopString(program));
     if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
         logLine(QStringLiteral("[Autostart] could not write %1: %2").arg(path, file.errorString()));
 }

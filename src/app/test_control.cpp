@@ -1,9 +1,12 @@
 #include "app/test_control.h"
 
+#include "app/tray_host.h"
+
 #include "core/log.h"
 #include "core/test_run.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -13,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSystemTrayIcon>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -203,9 +207,36 @@ Json readOf(const QWidget* widget)
                 {"enabled", widget->isEnabled()}};
 }
 
-Json handle(const Json& request)
+// The tray as a person meets it: the icon's tooltip and its menu's entries.
+Json trayRequest(const Json& request, TrayHost* tray)
+{
+    if (!tray)
+        return failure("no tray host");
+    if (request.contains("press")) {
+        const QString entry = QString::fromStdString(request.value("press", ""));
+        for (QAction* action : tray->menu()->actions()) {
+            if (action->text() == entry && action->isVisible() && action->isEnabled()) {
+                action->trigger();
+                return Json{{"ok", true}};
+            }
+        }
+        return failure("no tray menu entry " + entry.toStdString());
+    }
+    Json entries = Json::array();
+    for (const QAction* action : tray->menu()->actions())
+        if (action->isVisible())
+            entries.push_back(action->text().toStdString());
+    return Json{{"ok", true},
+                {"icon", tray->icon() != nullptr && tray->icon()->isVisible()},
+                {"toolTip", (tray->icon() ? tray->icon()->toolTip() : tray->toolTip()).toStdString()},
+                {"menu", entries}};
+}
+
+Json handle(const Json& request, TrayHost* tray)
 {
     const std::string verb = request.value("do", "");
+    if (verb == "tray")
+        return trayRequest(request, tray);
     if (verb == "windows")
         return windowsNow();
     if (verb == "grab")
@@ -238,18 +269,18 @@ Json handle(const Json& request)
 
 } // namespace
 
-std::unique_ptr<TestControl> TestControl::openIfAsked()
+std::unique_ptr<TestControl> TestControl::openIfAsked(TrayHost* tray)
 {
     const QString path = qEnvironmentVariable("QUORVEL_CONTROL_SOCKET");
     if (!isTestRun() || path.isEmpty())
         return nullptr;
-    auto control = std::make_unique<TestControl>(path);
+    auto control = std::make_unique<TestControl>(path, tray);
     if (!control->listening())
         return nullptr;
     return control;
 }
 
-TestControl::TestControl(const QString& socketPath)
+TestControl::TestControl(const QString& socketPath, TrayHost* tray) : _tray(tray)
 {
     _server.setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(socketPath);
@@ -260,10 +291,10 @@ TestControl::TestControl(const QString& socketPath)
     connect(&_server, &QLocalServer::newConnection, this, &TestControl::_onConnection);
 }
 
-QByteArray TestControl::answer(const QByteArray& request)
+QByteArray TestControl::answer(const QByteArray& request, TrayHost* tray)
 {
     const Json parsed = Json::parse(request.constData(), request.constData() + request.size(), nullptr, false);
-    const Json reply = parsed.is_object() ? handle(parsed) : failure("not a JSON object");
+    const Json reply = parsed.is_object() ? handle(parsed, tray) : failure("not a JSON object");
     return QByteArray::fromStdString(reply.dump()) + '\n';
 }
 
@@ -271,9 +302,9 @@ void TestControl::_onConnection()
 {
     while (QLocalSocket* socket = _server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [socket] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine())
-                socket->write(answer(socket->readLine().trimmed()));
+                socket->write(answer(socket->readLine().trimmed(), _tray));
             if (socket->bytesAvailable() > maxRequest)
                 socket->abort();
         });

@@ -3,6 +3,7 @@
 #include "app/splash_screen.h"
 #include "app/test_console.h"
 #include "app/test_control.h"
+#include "app/tray_host.h"
 #include "core/clock.h"
 #include "core/test_run.h"
 
@@ -29,7 +30,7 @@ std::unique_ptr<QObject> TestDoors::openChannels(NativeHost& host, SplashScreen&
     auto* console = new TestConsole(host, channels.get());
     QObject::connect(&splash, &SplashScreen::firstFrameShown, console,
                      [console] { console->say(QStringLiteral("splash shown")); });
-    if (std::unique_ptr<TestControl> control = TestControl::openIfAsked())
+    if (std::unique_ptr<TestControl> control = TestControl::openIfAsked(qobject_cast<TrayHost*>(&host)))
         control.release()->setParent(channels.get());
     return channels;
 }

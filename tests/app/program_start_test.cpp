@@ -4,11 +4,14 @@
 // files as they were.
 #include "core/clock.h"
 #include "data/store.h"
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -156,3 +159,99 @@ INSTANTIATE_TEST_SUITE_P(
         BadStart{"DiskFullForTheDatabase", [](const QString&, const QString&) {}, {.fileSize = 1024},
                  "cannot open its database"}),
     [](const ::testing::TestParamInfo<BadStart>& entry) { return std::string(entry.param.name); });
+
+namespace {
+
+// A display number no X server of this machine answers on.
+QString unansweredDisplay()
+{
+    int number = 4000 + int(getpid() % 1000);
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
+struct DisplaylessStart {
+    const char* name;
+    QStringList arguments;
+    // Variables for the start; the rest of the desktop's are taken away.
+    std::function<QProcessEnvironment()> environment;
+    int exitCode;
+    // The whole of what the program writes on stderr; %1 is the display given.
+    const char* said;
+
+    friend void PrintTo(const DisplaylessStart& start, std::ostream* out) { *out << start.name; }
+};
+
+QProcessEnvironment only(std::initializer_list<std::pair<QString, QString>> variables)
+{
+    QProcessEnvironment environment;
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
+    return environment;
+}
+
+QString givenDisplay(const QProcessEnvironment& environment)
+{
+    return environment.value(QStringLiteral("DISPLAY"), environment.value(QStringLiteral("WAYLAND_DISPLAY")));
+}
+
+class StartWithoutDisplay : public ::testing::TestWithParam<DisplaylessStart> {};
+
+} // namespace
+
+// Started where no window can be shown, or with an option it does not know,
+// the program says so in one line of its own and leaves with the manual
+// page's exit code; nothing of Qt's own advice reaches the user, and the data
+// folder stays untouched.
+TEST_P(StartWithoutDisplay, SaysOneLineOfItsOwnAndExits)
+{
+    const DisplaylessStart& start = GetParam();
+    TempFolder home;
+    const QString runtime = home.file(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QProcessEnvironment environment = start.environment();
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUORVEL_PROGRAM), start.arguments);
+    ASSERT_TRUE(program.waitForFinished(30000));
+
+    const QString expected = QString::fromUtf8(start.said).arg(givenDisplay(environment)) + QLatin1Char('\n');
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), start.exitCode);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()), expected);
+    EXPECT_EQ(program.readAllStandardOutput(), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("data/Quorvel/quorvel.db"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, StartWithoutDisplay,
+    ::testing::Values(
+        DisplaylessStart{"NoDisplay", {}, [] { return only({}); }, 1,
+                         "Quorvel cannot start: there is no display to show its window on "
+                         "(DISPLAY and WAYLAND_DISPLAY are not set)."},
+        DisplaylessStart{"X11AskedForWithoutDisplay", {QStringLiteral("-platform"), QStringLiteral("xcb")},
+                         [] { return only({{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-7")}}); }, 1,
+                         "Quorvel cannot start: there is no display to show its window on "
+                         "(DISPLAY and WAYLAND_DISPLAY are not set)."},
+        DisplaylessStart{"UnknownOptionWithoutDisplay", {QStringLiteral("--bogus")}, [] { return only({}); }, 2,
+                         "quorvel: unknown option '--bogus'; see 'quorvel --help'."},
+        DisplaylessStart{"UnknownOptionAfterQtsOwn",
+                         {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--reverse"),
+                          QStringLiteral("--bogus")},
+                         [] { return only({}); }, 2, "quorvel: unknown option '--bogus'; see 'quorvel --help'."},
+        DisplaylessStart{"X11DisplayThatDoesNotAnswer", {},
+                         [] { return only({{QStringLiteral("DISPLAY"), unansweredDisplay()}}); }, 1,
+                         "Quorvel cannot start: the display could not be opened (DISPLAY=%1)."},
+        DisplaylessStart{"WaylandDisplayThatDoesNotAnswer", {},
+                         [] {
+                             return only({{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-gone")},
+                                          {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")}});
+                         },
+                         1, "Quorvel cannot start: the display could not be opened (WAYLAND_DISPLAY=%1)."}),
+    [](const ::testing::TestParamInfo<DisplaylessStart>& entry) { return std::string(entry.param.name); });

@@ -6,6 +6,7 @@
 #include "app/root_view.h"
 #include "app/splash_screen.h"
 #include "features/app_values.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 
 #include <QKeyEvent>
@@ -138,6 +139,32 @@ TEST_F(ShellFixture, CtrlPIsRefusedWithAReasonWhileTheUnlockQuestionIsOpenAndTak
     // The moment the card is back, Ctrl+P is taken.
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(dialogs.pauseReasons.size(), size_t(1));
+}
+
+// The program's own question about a window that closes while it is up.
+TEST_F(ShellFixture, TheQuestionAboutAWindowThatClosesGoesAwayAndTheCardComesBack)
+{
+    realDialogs = true;
+    startApp();
+    lock();
+    ASSERT_TRUE(companion().compact());
+    showIntruder();
+    const auto unlockDialogShown = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("unlockDialog") && widget->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(unlockDialogShown));
+    ASSERT_TRUE(guard().asking());
+
+    desktop.removeIf([](const WindowInfo& window) { return window.handle == 2; });
+    clock.advanceSecs(1);
+    guard().check(clock.now());
+    EXPECT_TRUE(waitUntil([&] { return !unlockDialogShown(); }));
+    EXPECT_FALSE(guard().asking());
+    EXPECT_TRUE(waitUntil([&] { return companion().compact(); })) << "the card comes back";
+    EXPECT_EQ(session().phase(), FocusPhase::locked);
 }
 
 TEST_F(ShellFixture, TheGuardDoesNotAskWhileThePauseDialogIsOpen)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -71,6 +72,55 @@ TEST_F(StartAtLogin, TheEntryStartsTheProgramWhateverItsFolderIsCalled)
         ASSERT_TRUE(waitUntil([&] { return started.exists() && started.size() > 0; })) << name.toStdString();
         ASSERT_TRUE(started.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(started.readAll()), program);
+    }
+}
+
+// systemd's autostart generator, which GNOME and KDE log in through: it turns
+// each entry it accepts into a unit and says on stderr why it skips one.
+struct AutostartRun {
+    bool unitMade = false;
+    QString said;
+};
+
+AutostartRun runAutostartGenerator(const QString& generator, const QString& config, const QString& units)
+{
+    QDir(units).removeRecursively();
+    QDir().mkpath(units);
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QDir(config).filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("SYSTEMD_LOG_LEVEL"), QStringLiteral("debug"));
+    run.setProcessEnvironment(environment);
+    run.start(generator, {units, units, units});
+    run.waitForFinished(10000);
+    return {QFile::exists(QDir(units).filePath(QStringLiteral("app-quorvel@autostart.service"))),
+            QString::fromUtf8(run.readAllStandardError())};
+}
+
+// Uninstalled during a locked session: at the next login the desktop skips
+// the entry because the program it tries is gone, whatever its folder was called.
+TEST_F(StartAtLogin, TheDesktopSkipsTheEntryOnceTheProgramIsGone)
+{
+    const QString generator = QStringLiteral("/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator");
+    if (!QFileInfo(generator).isExecutable())
+        GTEST_SKIP() << "needs systemd's xdg autostart generator (systemd)";
+    const QString config = _tmp.file(QStringLiteral("config"));
+    const QString units = _tmp.file(QStringLiteral("units"));
+    for (const QString& name : {QStringLiteral("plain"), QStringLiteral("with spaces"),
+                                // systemd's generator cannot read an escaped backslash in Exec: the test above has that name.
+                                QStringLiteral("quote \" dollar $HOME tick `"),
+                                QStringLiteral("semi;colon & amp | pipe 'single' (paren) *star")}) {
+        const QString program = standIn(name);
+        startAtLogin(program);
+        const AutostartRun installed = runAutostartGenerator(generator, config, units);
+        EXPECT_TRUE(installed.unitMade) << name.toStdString() << installed.said.toStdString();
+
+        QFile::remove(program);
+        const AutostartRun gone = runAutostartGenerator(generator, config, units);
+        EXPECT_FALSE(gone.unitMade) << name.toStdString();
+        EXPECT_TRUE(gone.said.contains(QStringLiteral("could not find TryExec= binary ") + program))
+            << name.toStdString() << gone.said.toStdString();
     }
 }
 

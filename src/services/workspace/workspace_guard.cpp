@@ -27,7 +27,7 @@ milliseconds between(const QDateTime& from, const QDateTime& to)
 
 WorkspaceGuard::WorkspaceGuard(ExtensionLink& link, const Clock& clock, GuardDesktop desktop,
                                milliseconds tickPeriod, milliseconds questionLimit, QObject* parent)
-    : QObject(parent), _clock(clock), _actions(link, std::move(desktop)), _question(*this, questionLimit),
+    : QObject(parent), _clock(clock), _actions(link, std::move(desktop)), _question(*this, link, questionLimit),
       _candidates(link), _link(link)
 {
     _timer.setInterval(tickPeriod);
@@ -188,6 +188,8 @@ void WorkspaceGuard::resumeLocked(const Workspace& workspace, const QString& con
 void WorkspaceGuard::stop()
 {
     _timer.stop();
+    // Nothing the lock put away stays hidden once the session is over.
+    _actions.bringBackPutAway();
     _workspace.reset();
     ++_generation;
     _intruders.clear();
@@ -219,11 +221,24 @@ void WorkspaceGuard::_enforceTick(const QDateTime& now)
     const GuardScreen screen(_actions.desktop());
     const GuardCandidates::Look look = _look(screen);
     std::vector<Intruder> candidates = _candidates.onScreen(screen.windows(), look);
+    _withdrawQuestionAboutGone(screen);
     _forgetIntrudersGone(screen, look);
     const ClosedNow closedNow = _endExpiredPasses(candidates, now);
     const ShownPairs shownPairs = _addRememberedIntruders(candidates);
     const std::vector<const Intruder*> needed = _needingAction(candidates, now);
     _act(needed, screen.active(), closedNow, shownPairs, now);
+}
+
+// A question about a window or tab that has gone is taken down and counts as
+// never asked: what shows up again is asked about afresh.
+void WorkspaceGuard::_withdrawQuestionAboutGone(const GuardScreen& screen)
+{
+    if (!_asking || !_question.withdrawIfGone(screen))
+        return;
+    _decidedAt.remove(_askedKey);
+    if (withdrawQuestion)
+        callHost("withdrawQuestion", withdrawQuestion);
+    _setAsking(false);
 }
 
 // A remembered window that went, or shows something else now, is forgotten.
@@ -406,12 +421,13 @@ void WorkspaceGuard::_ask(const Intruder& candidate)
         return;
     _setAsking(true);
     _askedTab = candidate.tabId;
+    _askedKey = decisionKey(candidate.item);
     const quint64 generation = _generation;
     if (candidate.handle)
-        _actions.desktop().minimize(*candidate.handle);
+        _actions.minimise(*candidate.handle);
     Intruder asked = candidate;
     asked.note = _lostAddon.noteFor(candidate.item);
-    _question.ask([&](AnswerDone answered) { askUser(asked, std::move(answered)); },
+    _question.ask(asked, [&](AnswerDone answered) { askUser(asked, std::move(answered)); },
                   [this, candidate, generation](std::optional<PermissionAnswer> answer) {
                       _onAnswer(candidate, answer, generation);
                   },
@@ -453,7 +469,7 @@ void WorkspaceGuard::_onAnswer(const Intruder& candidate, const std::optional<Pe
         return;
     }
     if (candidate.handle)
-        _actions.desktop().restore(*candidate.handle);
+        _actions.restore(*candidate.handle);
 }
 
 std::optional<QString> WorkspaceGuard::_addToWork(const WorkItem& item, const PermissionAnswer& answer)

@@ -68,6 +68,9 @@ public:
     std::function<void(const Intruder&, AnswerDone)> askUser;
     // False while the host shows a dialog of its own or is closing.
     std::function<bool()> mayAsk;
+    // What the open question is about has gone: the host takes the question
+    // down; an answer it still gives is ignored.
+    std::function<void()> withdrawQuestion;
     // Something was caught for the first time this session.
     std::function<void()> onCaught;
     std::function<void(const WorkItem&, int minutes)> onPassGranted;
@@ -124,6 +127,7 @@ private:
 
     // The locked tick, step by step.
     void _enforceTick(const QDateTime& now);
+    void _withdrawQuestionAboutGone(const GuardScreen& screen);
     void _forgetIntrudersGone(const GuardScreen& screen, const GuardCandidates::Look& look);
     ClosedNow _endExpiredPasses(const std::vector<Intruder>& candidates, const QDateTime& now);
     ShownPairs _addRememberedIntruders(std::vector<Intruder>& candidates) const;
@@ -150,7 +154,7 @@ private:
 
     const Clock& _clock;
     GuardActions _actions;
-    const GuardQuestion _question;
+    GuardQuestion _question;
     QTimer _timer;
     GuardCandidates _candidates;
     LostAddon _lostAddon;
@@ -170,6 +174,7 @@ private:
     QStringList _browsersWithoutAddon;
     bool _asking = false;
     std::optional<qint64> _askedTab;
+    QString _askedKey;
     QHash<QString, QDateTime> _decidedAt;
     QSet<QString> _caughtKeys;
     // Windows put away while they could not be asked about, in the order

@@ -3,6 +3,7 @@
 #include "services/browser/extension_link.h"
 
 #include <algorithm>
+#include <utility>
 
 GuardActions::GuardActions(ExtensionLink& link, GuardDesktop desktop) : _link(link), _ops(std::move(desktop)) {}
 
@@ -28,7 +29,30 @@ void GuardActions::putAway(const Intruder& candidate)
     if (candidate.tabId)
         _link.closeTab(*candidate.tabId);
     else if (candidate.handle)
-        desktop().minimize(*candidate.handle);
+        minimise(*candidate.handle);
+}
+
+void GuardActions::minimise(WindowHandle handle)
+{
+    _putAwayWindows.insert(handle);
+    desktop().minimize(handle);
+}
+
+void GuardActions::restore(WindowHandle handle)
+{
+    _putAwayWindows.remove(handle);
+    desktop().restore(handle);
+}
+
+void GuardActions::bringBackPutAway()
+{
+    if (_putAwayWindows.isEmpty())
+        return;
+    const QSet<WindowHandle> putAway = std::exchange(_putAwayWindows, {});
+    for (const WindowInfo& window : desktop().allWindows()) {
+        if (window.minimized && putAway.contains(window.handle))
+            desktop().restore(window.handle);
+    }
 }
 
 void GuardActions::close(const Intruder& candidate, const QString& reason)
@@ -37,7 +61,7 @@ void GuardActions::close(const Intruder& candidate, const QString& reason)
         _link.notice(*candidate.tabId, QStringLiteral("Quorvel closed this — ") + reason + u'.');
         _link.closeTab(*candidate.tabId);
     } else if (candidate.handle) {
-        desktop().minimize(*candidate.handle);
+        minimise(*candidate.handle);
     }
 }
 

@@ -26,6 +26,13 @@ public:
     bool inFront(const Intruder& candidate, const std::optional<WindowInfo>& active) const;
     // Out of sight without a word.
     void putAway(const Intruder& candidate);
+    // A window minimised, and remembered as put away by the lock.
+    void minimise(WindowHandle handle);
+    // A window brought back, and no longer counted as put away.
+    void restore(WindowHandle handle);
+    // Brings back every window the lock put away that is still there and
+    // still minimised; what the user minimised stays as it is.
+    void bringBackPutAway();
     // Out of sight, a tab with a word why.
     void close(const Intruder& candidate, const QString& reason);
     // Closes a tab that cannot be asked about while a dialog is up.
@@ -39,4 +46,6 @@ private:
     std::unique_ptr<WindowTracker> _tracker;
     // Tabs closed because a dialog was open, until the add-on reports them gone.
     QSet<qint64> _heldBackTabs;
+    // Windows minimised by the lock and not brought back since.
+    QSet<WindowHandle> _putAwayWindows;
 };

@@ -1,18 +1,24 @@
 #include "services/workspace/workspace_guard_question.h"
 
 #include "services/browser/browser_families.h"
+#include "services/browser/extension_link.h"
+#include "services/workspace/workspace_guard_desktop.h"
 #include "services/workspace/workspace_guard_host_call.h"
 
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
-void GuardQuestion::ask(const std::function<void(AnswerDone)>& put, AnswerDone answered,
-                        std::function<void()> timedOut) const
+void GuardQuestion::ask(const Intruder& subject, const std::function<void(AnswerDone)>& put, AnswerDone answered,
+                        std::function<void()> timedOut)
 {
     auto open = std::make_shared<bool>(true);
+    _subject = subject;
+    _open = open;
     auto* limit = new QTimer(&_owner);
+    _limitTimer = limit;
     limit->setSingleShot(true);
     limit->setInterval(_limit);
     QObject::connect(limit, &QTimer::timeout, &_owner, [open, limit, timedOut = std::move(timedOut)] {
@@ -69,4 +75,27 @@ QString LostAddon::noteFor(const WorkItem& item) const
     return QStringLiteral("The add-on in %1 stopped answering, so Quorvel sees only the whole window, not its "
                           "tabs. Turn the add-on back on, or restart %1, to have tabs guarded again.")
         .arg(family->name);
+}
+
+bool GuardQuestion::withdrawIfGone(const GuardScreen& screen)
+{
+    if (!_open || !*_open || !_subject || !_subjectGone(screen))
+        return false;
+    *_open = false;
+    if (_limitTimer) {
+        _limitTimer->stop();
+        _limitTimer->deleteLater();
+    }
+    _subject.reset();
+    return true;
+}
+
+bool GuardQuestion::_subjectGone(const GuardScreen& screen) const
+{
+    if (const std::optional<qint64> tab = _subject->tabId) {
+        // Without the add-on nothing is known of its tabs.
+        return _link.connected() && std::none_of(_link.tabs().cbegin(), _link.tabs().cend(),
+                                                 [&](const BrowserTab& shown) { return shown.id == *tab; });
+    }
+    return _subject->handle && !screen.find(*_subject->handle);
 }

@@ -1,13 +1,19 @@
 #pragma once
 
-#include "services/workspace/work_item.h"
+#include "services/workspace/workspace_guard_candidates.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ExtensionLink;
+class GuardScreen;
 
 // The user's answer to one question about an intruder.
 struct PermissionAnswer {
@@ -26,18 +32,36 @@ public:
     using AnswerDone = std::function<void(std::optional<PermissionAnswer>)>;
 
     // The limit's timer belongs to `owner`; an answer that arrives after
-    // the owner has gone is ignored.
-    GuardQuestion(QObject& owner, std::chrono::milliseconds limit) : _owner(owner), _limit(limit) {}
+    // the owner has gone is ignored. The add-on's tabs come from `link`.
+    GuardQuestion(QObject& owner, const ExtensionLink& link, std::chrono::milliseconds limit)
+        : _owner(owner), _link(link), _limit(limit)
+    {
+    }
 
-    // Starts the limit and puts the question through `put`, the host's
-    // askUser. Then exactly one of `answered` (with the answer, or nothing
-    // when there is no useful answer) and `timedOut` is called. A question
-    // that could not be put counts as one nobody answered usefully.
-    void ask(const std::function<void(AnswerDone)>& put, AnswerDone answered, std::function<void()> timedOut) const;
+    // Starts the limit and puts the question about `subject` through `put`,
+    // the host's askUser. Then exactly one of `answered` (with the answer, or
+    // nothing when there is no useful answer) and `timedOut` is called,
+    // unless the question is withdrawn first. A question that could not be
+    // put counts as one nobody answered usefully.
+    void ask(const Intruder& subject, const std::function<void(AnswerDone)>& put, AnswerDone answered,
+             std::function<void()> timedOut);
+
+    // Ends the open question without an answer when what it is about has
+    // gone: its window is no longer on `screen`, or its tab no longer among
+    // the tabs of the linked add-on. Neither callback of `ask` is called
+    // then, nor afterwards. True when it withdrew the question.
+    bool withdrawIfGone(const GuardScreen& screen);
 
 private:
+    bool _subjectGone(const GuardScreen& screen) const;
+
     QObject& _owner;
+    const ExtensionLink& _link;
     const std::chrono::milliseconds _limit;
+    // The open question's subject and its state, shared with its callbacks.
+    std::optional<Intruder> _subject;
+    std::shared_ptr<bool> _open;
+    QPointer<QTimer> _limitTimer;
 };
 
 // The browser whose add-on was linked during the locked session and then

@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "support/foreign_program.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +96,31 @@ protected:
         });
     }
 
+    // The handle of the window with this title once it shows, or none.
+    std::optional<WindowHandle> windowTitled(const QString& title)
+    {
+        std::optional<WindowHandle> handle;
+        waitUntil(
+            [&] {
+                for (const WindowInfo& window : observer->allWindows())
+                    if (window.title == title)
+                        handle = window.handle;
+                return handle.has_value();
+            },
+            10000);
+        return handle;
+    }
+    std::optional<WindowHandle> windowOf(const ForeignProgram& program) { return windowTitled(program.title); }
+
+    // Whether the window is listed and minimised now; none when it is not listed.
+    std::optional<bool> minimised(WindowHandle handle)
+    {
+        for (const WindowInfo& window : observer->allWindows())
+            if (window.handle == handle)
+                return window.minimized;
+        return std::nullopt;
+    }
+
     void showTab(qint64 id, const QString& url)
     {
         addon.send(QStringLiteral(R"({"type":"tabs","tabs":[{"id":%1,"url":"%2","title":"Live","active":true}]})")
@@ -161,6 +190,80 @@ TEST_F(GuardOnTheDesktop, WithoutAQuestionTheWindowGoesDownAndTheTabIsClosed)
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value(QStringLiteral("tabId")).toInteger(), 32);
     guard.stop();
+}
+
+// The window closes while the user is being asked about it: the question
+// goes, and an answer that still comes changes nothing. It counts as never
+// asked, so the same program opened again is asked about afresh instead of
+// being put away for ten minutes.
+TEST_F(GuardOnTheDesktop, AQuestionAboutAWindowThatClosesGoesAwayAndCountsAsNothing)
+{
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand);
+    std::vector<WorkspaceGuard::AnswerDone> answers;
+    guard.askUser = [&](const Intruder&, WorkspaceGuard::AnswerDone done) { answers.push_back(std::move(done)); };
+    int withdrawn = 0;
+    guard.withdrawQuestion = [&] { ++withdrawn; };
+    guard.startGettingReady(QStringLiteral("Chemistry"));
+    look(guard);
+    guard.lockIn();
+
+    auto intruder = std::make_unique<ForeignProgram>();
+    const std::optional<WindowHandle> first = windowOf(*intruder);
+    ASSERT_TRUE(first) << "the intruding window never showed up";
+    ASSERT_NE(looksUntil(guard, [&] { return answers.size() == 1; }), -1);
+    ASSERT_TRUE(guard.asking());
+
+    intruder.reset();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<WindowInfo> windows = observer->allWindows();
+            return std::none_of(windows.cbegin(), windows.cend(),
+                                [&](const WindowInfo& window) { return window.handle == *first; });
+        },
+        10000));
+    EXPECT_EQ(looksUntil(guard, [&] { return withdrawn == 1; }), 1);
+    EXPECT_FALSE(guard.asking());
+    answers[0](PermissionAnswer{});
+    EXPECT_EQ(withdrawn, 1);
+
+    ForeignProgram again;
+    ASSERT_TRUE(windowOf(again));
+    EXPECT_NE(looksUntil(guard, [&] { return answers.size() == 2; }), -1) << "asked about afresh";
+    guard.stop();
+}
+
+// At the session's end what the lock put away comes back; what the user
+// minimised stays where the user put it.
+TEST_F(GuardOnTheDesktop, TheEndBringsBackWhatTheLockPutAwayAndOnlyThat)
+{
+    WorkspaceGuard guard(link, SystemClock::instance(), {}, lookByHand);
+    std::vector<WorkspaceGuard::AnswerDone> answers;
+    guard.askUser = [&](const Intruder&, WorkspaceGuard::AnswerDone done) { answers.push_back(std::move(done)); };
+
+    // The user's own program is on the list, gathered while getting ready.
+    const QString ownTitle = QStringLiteral("Own ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    ForeignProgram own(QStringLiteral("xev"), {QStringLiteral("-name"), ownTitle});
+    const std::optional<WindowHandle> ownWindow = windowTitled(ownTitle);
+    ASSERT_TRUE(ownWindow) << "xev's window never showed up";
+    guard.startGettingReady(QStringLiteral("Chemistry"));
+    look(guard);
+    guard.lockIn();
+    observer->minimize(*ownWindow);  // as the user would, through the window manager
+    ASSERT_TRUE(waitUntil([&] { return minimised(*ownWindow) == true; }, 5000));
+
+    // Another program comes along; the lock puts it away and the answer keeps it away.
+    ForeignProgram intruder;
+    const std::optional<WindowHandle> intruderWindow = windowOf(intruder);
+    ASSERT_TRUE(intruderWindow) << "the intruding window never showed up";
+    ASSERT_NE(looksUntil(guard, [&] { return answers.size() == 1; }), -1);
+    answers[0](PermissionAnswer{});
+    look(guard);
+    ASSERT_TRUE(waitUntil([&] { return minimised(*intruderWindow) == true; }, 5000));
+
+    guard.stop();
+    EXPECT_TRUE(waitUntil([&] { return minimised(*intruderWindow) == false; }, 5000)) << "the lock's window is back";
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(minimised(*ownWindow), true) << "the user's window stays minimised";
 }
 
 }  // namespace

@@ -104,6 +104,37 @@ TEST_F(GuardFixture, EveryAnswerToAQuestionAboutATab)
     EXPECT_EQ(passesGranted, (std::vector<std::pair<QString, int>>{{"site:news.example", 10}}));
 }
 
+// While the add-on is away nothing is known of its tabs, so the question
+// stays. Once the add-on says the tab is closed, the question goes, a late
+// answer closes nothing, and the site is asked about afresh when it comes back.
+TEST_F(GuardFixture, AQuestionAboutATabGoesWithTheTabNotWithTheAddon)
+{
+    int withdrawn = 0;
+    guard->withdrawQuestion = [&] { ++withdrawn; };
+    connectAddon();
+    startLocked();
+    showTabs({tab(1, "https://news.example/today", true)});
+    tick();
+    ASSERT_EQ(questions.size(), size_t(1));
+    disconnectAddon();
+    tick();
+    EXPECT_EQ(withdrawn, 0);
+    EXPECT_TRUE(guard->asking());
+
+    connectAddon();
+    showTabs({});
+    tick();
+    EXPECT_EQ(withdrawn, 1);
+    EXPECT_FALSE(guard->asking());
+    questions[0].answer(closeIt());
+    EXPECT_EQ(addonMessages(), QStringList());
+
+    showTabs({tab(2, "https://news.example/later", true)});
+    tick();
+    EXPECT_EQ(questions.size(), size_t(2)) << "asked about afresh";
+    EXPECT_EQ(withdrawn, 1);
+}
+
 TEST_F(GuardFixture, AnsweredWindowsComeBackAndPassesAreCutToTenMinutes)
 {
     show(QStringLiteral("code"), QStringLiteral("notes.md - Code"));
@@ -405,6 +436,9 @@ TEST_F(GuardFixture, AnAnswerAfterTheSessionEndedChangesNothing)
     ASSERT_EQ(questions.size(), size_t(1));
     EXPECT_EQ(addonMessages(), (QStringList{"notice 1 " + whileADialogIsOpen, "close 1"}));
     guard->stop();
+    // The end itself brings back what the lock put away.
+    EXPECT_EQ(desktop.restored, std::vector<WindowHandle>{game});
+    desktop.restored.clear();
     questions[0].answer(pass(10));
     EXPECT_FALSE(guard->asking());
     EXPECT_TRUE(desktop.restored.empty());
@@ -416,7 +450,10 @@ TEST_F(GuardFixture, AnAnswerAfterTheSessionEndedChangesNothing)
     tick();
     ASSERT_EQ(questions.size(), size_t(2));
     guard->stop();
-    startLocked();  // the game is down while asked about, so it is not gathered
+    // Down again while the next session starts, so it is not gathered.
+    desktop.restored.clear();
+    desktop.find(game)->minimized = true;
+    startLocked();
     questions[1].answer(addToWork(goodReason));
     EXPECT_FALSE(guard->workspace()->isAllowed(QStringLiteral("app:steam")));
     EXPECT_TRUE(guard->kept().empty());
