@@ -135,7 +135,9 @@ void AddonCard::_buildInviteHeading(QVBoxLayout* invite)
     headingRow->addWidget(heading, 1);
     invite->addLayout(headingRow);
     auto* why = smallText(QStringLiteral("addonWhy"), _invite);
-    why->setText(QStringLiteral("Without it your whole browser is one thing on the list. With it, a "
+    // Without the add-on a browser is never one item on the list: its windows
+    // are judged by their titles alone, and the card says so.
+    why->setText(QStringLiteral("Without it Quorvel sees only your browser's windows, not its tabs. With it, a "
                                 "coding-practice site can count as the work while a video site does not."));
     invite->addWidget(why);
 }

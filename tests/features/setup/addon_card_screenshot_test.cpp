@@ -38,6 +38,8 @@ protected:
         (GetParam().dark ? AppTheme::dark() : AppTheme::light()).apply(*qApp);
         // The pairing code is random: the picture shows a fixed one.
         world.services.settings().setPairingCode(QStringLiteral("40817263"));
+        // The add-on in these pictures is this test program, not a browser.
+        world.services.extensionLink().setPeerCheck(letThisProgramIn);
         world.services.extensionLink().start();
     }
     void TearDown() override
@@ -93,9 +95,10 @@ TEST_P(AddonCardScreenshot, MatchesItsReference)
         QTest::mouseClick(find<QPushButton>(card, "addonNewCode"), Qt::LeftButton);
     }
     const QImage picture = renderAt(*page, QSize(cardWidth, 420));
-    // A new code is random: the picture is of what the card says about it.
+    // A new code is random: the picture is of what the card says about it,
+    // in the notice that lies over the window beside the code.
     if (shot == QLatin1String("addon_card_new_code"))
-        EXPECT_TRUE(matchesScreenshot(around(picture, *page, *find<QWidget>(card, "addonNotice")), name()));
+        EXPECT_TRUE(matchesScreenshot(around(picture, *page, *find<QWidget>(*page, "addonNotice")), name()));
     else
         EXPECT_TRUE(matchesScreenshot(picture, name()));
 }
