@@ -534,15 +534,15 @@ TEST_F(GuardFixture, AQuestionAboutABrowserWhoseAddonWentAwaySaysSo)
 
     disconnectAddon();
     desktop.find(firefox)->title = QStringLiteral("Netflix - Mozilla Firefox");
-    tick(WorkspaceGuard::tentativeAfter.count() / 1000 + 2);
+    tick(int(WorkspaceGuard::tentativeAfter.count()) + 2);
     ASSERT_EQ(questions.size(), size_t(1));
-    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:firefox-esr"));
+    EXPECT_EQ(questions[0].intruder.item.id(), QStringLiteral("app:firefox-esr~unseen"));
     EXPECT_TRUE(questions[0].intruder.note.startsWith(QStringLiteral("The add-on in Firefox stopped answering")))
         << questions[0].intruder.note.toStdString();
     questions[0].answer(closeIt());
 
     show(QStringLiteral("gimp"), QStringLiteral("GNU Image Manipulation Program"));
-    tick(WorkspaceGuard::tentativeAfter.count() / 1000 + 2);
+    tick(int(WorkspaceGuard::tentativeAfter.count()) + 2);
     ASSERT_EQ(questions.size(), size_t(2));
     EXPECT_EQ(questions[1].intruder.item.id().left(8), QStringLiteral("app:gimp"));
     EXPECT_EQ(questions[1].intruder.note, QString());
@@ -556,7 +556,7 @@ TEST_F(GuardFixture, AnAddonGoneBeforeLockInLeavesTheQuestionAsItWas)
     disconnectAddon();
     startLocked();
     show(QStringLiteral("firefox-esr"), QStringLiteral("Netflix - Mozilla Firefox"));
-    tick(WorkspaceGuard::tentativeAfter.count() / 1000 + 2);
+    tick(int(WorkspaceGuard::tentativeAfter.count()) + 2);
     ASSERT_EQ(questions.size(), size_t(1));
     EXPECT_EQ(questions[0].intruder.note, QString());
 }
