@@ -70,7 +70,8 @@ TEST_P(ProgramWithBrowser, PairsFromTheCardListsTabsBySiteAndClosesAnOffListTab)
                   .call(browserCommand("pair", {{QStringLiteral("code"), p.pairingCode()},
                                                 {QStringLiteral("expect"), QStringLiteral("connected")}}))
                   .value(QStringLiteral("state")),
-              QStringLiteral("connected"));
+              QStringLiteral("connected"))
+        << p.output().toStdString();
     ASSERT_TRUE(p.waitForVisible(QStringLiteral("addonConnected"))) << p.output().toStdString();
 
     // Gathered on the ready screen: the tab goes on the list under its site.
