@@ -5,6 +5,7 @@
 #include "app/window_states.h"
 #include "core/log.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +19,17 @@
 namespace {
 
 constexpr Qt::WindowFlags cardFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+// Hiding the window to change its kind drops it as the active widget window,
+// but the system keeps the focus on it: the toolkit's own focus window never
+// changes, so no activation comes back, and the first click and keys went
+// nowhere. The window the system focuses is made the active one again here.
+void activateGrown(QWidget& window)
+{
+    window.activateWindow();
+    if (QGuiApplication::focusWindow() == window.windowHandle() && !window.isActiveWindow())
+        QApplication::setActiveWindow(&window);
+}
 
 } // namespace
 
@@ -201,7 +213,7 @@ void CompanionWindow::suspend(Done done)
             window.show();
             applyWindowStates(window, true);
             window.raise();
-            window.activateWindow();
+            activateGrown(window);
         },
         std::move(done));
 }
@@ -242,7 +254,7 @@ void CompanionWindow::leave(Done done)
             window.show();
             applyWindowStates(window, true);
             window.raise();
-            window.activateWindow();
+            activateGrown(window);
             _notify();
         },
         std::move(done));
