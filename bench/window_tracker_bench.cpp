@@ -1,5 +1,6 @@
 // One guard tick's window queries (front window, then every window) with 50
-// windows open, under the desktop in DISPLAY (Xvfb and a window manager).
+// windows open, under the desktop in DISPLAY (Xvfb and a window manager):
+// with nothing changed since the last tick, and with one window retitled.
 #include "services/monitor/window_tracker.h"
 #include "services/monitor/window_tracker_rule.h"
 #include "support/desktop/x_session.h"
@@ -122,4 +123,3 @@ void BM_FirstGuardTick(benchmark::State& state)
 BENCHMARK(BM_GuardTick)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GuardTickOneTitleChanged)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FirstGuardTick)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-

@@ -65,8 +65,7 @@ TEST_F(X11ChangesTest, WhatAWindowShowsAfterATickIsSeenAtTheNext)
         std::function<void()> change;
         std::function<bool(const std::optional<WindowInfo>&)> seen;
     } cases[] = {
-        {"retitled",
-         [&] { _x.setText(window, "_NET_WM_NAME", _x.atom("UTF8_STRING"), "Chapter 2"); },
+        {"retitled", [&] { _x.setText(window, "_NET_WM_NAME", _x.atom("UTF8_STRING"), "Chapter 2"); },
          [](const auto& listed) { return listed && listed->title == QStringLiteral("Chapter 2"); }},
         {"titled only the old way",
          [&] {
@@ -74,9 +73,7 @@ TEST_F(X11ChangesTest, WhatAWindowShowsAfterATickIsSeenAtTheNext)
              _x.setText(window, "WM_NAME", XCB_ATOM_STRING, "Chapter 3");
          },
          [](const auto& listed) { return listed && listed->title == QStringLiteral("Chapter 3"); }},
-        {"closed",
-         [&] { xcb_destroy_window(_x.connection(), window); },
-         [](const auto& listed) { return !listed; }},
+        {"closed", [&] { xcb_destroy_window(_x.connection(), window); }, [](const auto& listed) { return !listed; }},
     };
     for (const auto& step : cases) {
         SCOPED_TRACE(step.what);
