@@ -105,6 +105,19 @@ void X11WindowReader::_setUp(int screenNumber)
     }
     _managerSelection = manager->atom;
     _hasClientPids = serverKnowsClientPids(_connection);
+    // Windows made, shown or hidden at the top, and the window manager's
+    // lists; the first pass reads everything there is already.
+    watch(_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+    _changes.structure = true;
+}
+
+void X11WindowReader::watch(xcb_window_t window, uint32_t events)
+{
+    uint32_t& watched = _watched[window];
+    if ((watched & events) == events)
+        return;
+    watched |= events;
+    xcb_change_window_attributes(_connection, window, XCB_CW_EVENT_MASK, &watched);
 }
 
 xcb_get_property_cookie_t X11WindowReader::askRoot(xcb_atom_t property, xcb_atom_t type, uint32_t length)
@@ -165,6 +178,7 @@ std::vector<xcb_window_t> X11WindowReader::readTree(const TreeRequests& requests
 std::vector<xcb_window_t> X11WindowReader::foreignChildren(std::span<const uint32_t> managed)
 {
     constexpr int depth = 3;
+    constexpr uint32_t holderEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     std::vector<std::pair<xcb_window_t, uint32_t>> level;
     for (const uint32_t window : managed)
         level.emplace_back(window, window & _clientBits);
@@ -172,13 +186,18 @@ std::vector<xcb_window_t> X11WindowReader::foreignChildren(std::span<const uint3
     for (int i = 0; i < depth && !level.empty(); ++i) {
         std::vector<std::pair<uint32_t, xcb_query_tree_cookie_t>> asked;
         asked.reserve(level.size());
-        for (const auto& [window, client] : level)
+        for (const auto& [window, client] : level) {
+            watch(window, holderEvents);
             asked.emplace_back(client, xcb_query_tree(_connection, window));
+        }
         level.clear();
         for (const auto& [client, cookie] : asked) {
             const XcbReply<xcb_query_tree_reply_t> tree = xcbReply(xcb_query_tree_reply, _connection, cookie);
             if (!tree)
                 continue;
+            // A frame hidden inside the window manager's own hides the window.
+            if (i == 0 && tree->parent != _root)
+                watch(tree->parent, holderEvents);
             const std::span<const xcb_window_t> children(xcb_query_tree_children(tree.get()),
                                                          static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
             // Children come bottom up; the list runs front to back.
@@ -345,15 +364,34 @@ void X11WindowReader::sendToRoot(xcb_window_t window, xcb_atom_t message, std::a
     xcb_flush(_connection);
 }
 
-// Errors of requests without replies (a window gone before it could be
-// minimised) and events nobody asked for are dropped here, so nothing piles
-// up between calls.
+// Reading the socket without waiting sends nothing to the server.
+X11Changes X11WindowReader::takeChanges()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(_connection)) {
+        _note(*event);
+        std::free(event);
+    }
+    return std::exchange(_changes, {});
+}
+
+// Errors of requests without replies are dropped with the events, so nothing
+// piles up between calls.
 void X11WindowReader::finishCall()
 {
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(_connection))
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(_connection)) {
+        _note(*event);
         std::free(event);
+    }
     if (xcb_connection_has_error(_connection) != 0)
         _giveUp(QStringLiteral("lost the connection to the X server"));
+}
+
+void X11WindowReader::_note(const xcb_generic_event_t& event)
+{
+    // A destroyed window's id may be handed out again, to anyone.
+    if ((event.response_type & ~0x80) == XCB_DESTROY_NOTIFY)
+        _watched.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    _changes.note(event, _root, _atoms);
 }
 
 void X11WindowReader::_giveUp(const QString& why)
@@ -362,4 +400,6 @@ void X11WindowReader::_giveUp(const QString& why)
     xcb_disconnect(_connection);
     _connection = nullptr;
     _identities.clear();
+    _watched.clear();
+    _changes = {};
 }

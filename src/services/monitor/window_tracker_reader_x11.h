@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/monitor/window_tracker.h"
+#include "services/monitor/window_tracker_changes_x11.h"
 #include "services/monitor/window_tracker_desktop_session_linux.h"
 #include "services/monitor/window_tracker_rule.h"
 #include "services/monitor/window_tracker_xcb_x11.h"
@@ -104,8 +105,12 @@ class X11WindowReader {
     std::vector<xcb_window_t> readTree(const TreeRequests& requests);
     // The shown windows of other X clients inside the managed windows:
     // reparented into one, or made in one (or in one of its own subwindows).
-    // Each is a program's window as much as a top-level one.
+    // Each is a program's window as much as a top-level one. Every window
+    // looked into, and each managed window's frame, is watched from then on.
     std::vector<xcb_window_t> foreignChildren(std::span<const uint32_t> managed);
+    // Asks the server for a window's events (added to those asked before),
+    // before anything about it is read, so no change after the read is missed.
+    void watch(xcb_window_t window, uint32_t events);
     // Forgets the windows on neither list.
     void keepOnly(std::span<const uint32_t> managed, std::span<const xcb_window_t> unmanaged);
     Requests ask(xcb_window_t window);
@@ -118,8 +123,11 @@ class X11WindowReader {
 
     // A client message to the window manager about a window.
     void sendToRoot(xcb_window_t window, xcb_atom_t message, std::array<uint32_t, 3> data);
-    // Ends a call to the tracker: nothing is left queued, and a lost
-    // connection is given up.
+    // What the events the server has sent since the last call say has
+    // changed; no request is sent for it.
+    X11Changes takeChanges();
+    // Ends a call to the tracker: the events queued meanwhile are kept for
+    // the next, and a lost connection is given up.
     void finishCall();
 
   private:
@@ -129,6 +137,7 @@ class X11WindowReader {
     uint32_t _clientPid(xcb_window_t window) const;
     std::optional<X11Appearance> _readAppearance(const Requests& requests);
     X11Identity _learn(const Requests& requests, bool exists);
+    void _note(const xcb_generic_event_t& event);
     void _giveUp(const QString& why);
 
     xcb_connection_t* _connection = nullptr;
@@ -144,4 +153,7 @@ class X11WindowReader {
     DesktopSession _session;
     std::unordered_map<uint32_t, uint32_t> _clientPids;
     std::unordered_map<xcb_window_t, X11Identity> _identities;
+    // The events asked for on each window so far.
+    std::unordered_map<xcb_window_t, uint32_t> _watched;
+    X11Changes _changes;
 };
