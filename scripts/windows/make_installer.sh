@@ -5,12 +5,13 @@
 # folder and the icon into a stage folder, then has makensis pack it with an
 # uninstaller that removes exactly the files it installed.
 #
-# Usage: scripts/windows/make_installer.sh <quorvel.exe> <out folder> <version> <make_icons> <DLL folder>...
+# Usage: scripts/windows/make_installer.sh <quorvel.exe> <out folder> <version> <make_icons> <add-on folder> <DLL folder>...
+# (the add-on folder is the build's Chromium one: Chrome, Edge and Brave load it)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-program="$1" out="$2" version="$3" make_icons="$4"
-shift 4
+program="$1" out="$2" version="$3" make_icons="$4" addon="$5"
+shift 5
 dll_folders=("$@")
 stage="$out/installer-stage"
 objdump=x86_64-w64-mingw32-objdump
@@ -50,7 +51,7 @@ while ((${#pending[@]} > 0)); do
   done < <("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 
-cp -r "$root/extension" "$stage/extension"
+cp -r "$addon" "$stage/extension"
 QT_QPA_PLATFORM=offscreen "$make_icons" "$root/assets/agent_art.png" "$out/installer-icons" "$stage/quorvel.ico"
 
 # The uninstaller's list: every file, then every folder, deepest first.
