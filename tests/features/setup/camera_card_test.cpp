@@ -45,8 +45,8 @@ TEST(CameraCardReadiness, SaysWhatCannotWorkWhileTheWebcamIsOn)
         EXPECT_EQ(noCamera->text(), QStringLiteral("No camera found"));
         if (c.noModel)
             EXPECT_EQ(noModel->accessibleName(),
-                      QStringLiteral("Phone detection needs a model file: see How to. Put phone_model.onnx in "
-                                     "/opt/quorvel/detector"));
+                      QStringLiteral("Phone detection needs a model file: see How to. Put phone_model.onnx in ") +
+                          QDir::toNativeSeparators(QStringLiteral("/opt/quorvel/detector")));
         // Switched off, the webcam has nothing to say.
         findChildNamed<ToggleSwitch>(card, "cameraSwitch")->click();
         EXPECT_FALSE(noCamera->isVisible());
