@@ -1,6 +1,6 @@
 #include "services/workspace/workspace_guard_question.h"
 
-#include "services/workspace/workspace_guard_browser_families.h"
+#include "services/browser/browser_families.h"
 #include "services/workspace/workspace_guard_host_call.h"
 
 #include <QPointer>
