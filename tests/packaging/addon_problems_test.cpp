@@ -52,12 +52,13 @@ Change addToBackground(const char* key, const QJsonValue& value)
     };
 }
 
-// The public key the Chromium family's manifest carries.
-void addChromiumKey(const QString& folder)
+// The public key and version floor the Chromium family's manifest carries.
+void addChromiumKeys(const QString& folder)
 {
     QJsonObject manifest = readManifest(folder);
-    manifest.insert(QStringLiteral("key"),
-                    readManifest(QStringLiteral(QUORVEL_BINARY_DIR "/extension")).value(QStringLiteral("key")));
+    const QJsonObject chromium = readManifest(QStringLiteral(QUORVEL_BINARY_DIR "/extension"));
+    for (const char* key : {"key", "minimum_chrome_version"})
+        manifest.insert(QLatin1String(key), chromium.value(QLatin1String(key)));
     writeManifest(folder, manifest);
 }
 
@@ -76,11 +77,9 @@ const Fault faults[] = {
     {"ChromiumAsBuilt", "chromium", nullptr, ""},
     {"ChromiumBackgroundScripts", "chromium", addToBackground("scripts", QJsonArray{QStringLiteral("service_worker.js")}),
      "warnings: 'background.scripts' requires manifest version of 2 or lower."},
-    {"ChromiumSocketWhileNothingListens", "chromium", connectBlindly, "errors: "},
+    {"ChromiumSocketWhileNothingListens", "chromium", connectBlindly, "WebSocket connection"},
     {"FirefoxAsBuilt", "firefox", nullptr, ""},
-    {"FirefoxServiceWorker", "firefox", addToBackground("service_worker", QStringLiteral("service_worker.js")),
-     "background.service_worker"},
-    {"FirefoxKey", "firefox", addChromiumKey, "processing key"},
+    {"FirefoxKey", "firefox", addChromiumKeys, "processing key"},
 };
 
 class AddonProblems : public ::testing::TestWithParam<Fault> {

@@ -75,11 +75,31 @@ async function launchChromium(system, folder = chromiumFolder) {
   const worker = context.serviceWorkers().find(isAddon) ??
     (await context.waitForEvent('serviceworker', { predicate: isAddon, timeout: 15000 }));
   extensionBase = `chrome-extension://${new URL(worker.url()).host}`;
+  await collectAddonErrors(context);
   return {
     newPage: () => context.newPage(),
     pages: async () => context.pages(),
     close: () => context.close(),
   };
+}
+
+// Chromium collects an add-on's errors only once told to, and reads an
+// unpacked add-on's manifest warnings only when it loads it itself: the add-on
+// is loaded again with the collection on, and its worker awaited.
+async function collectAddonErrors(context) {
+  const page = await context.newPage();
+  await page.goto('chrome://extensions/');
+  const id = new URL(extensionBase).host;
+  const restarted = context.waitForEvent('serviceworker', {
+    predicate: (worker) => worker.url().startsWith(extensionBase), timeout: 15000,
+  });
+  await page.evaluate(async (addon) => {
+    await chrome.developerPrivate.updateProfileConfiguration({ inDeveloperMode: true });
+    await chrome.developerPrivate.updateExtensionConfiguration({ extensionId: addon, errorCollection: true });
+    await chrome.developerPrivate.reload(addon, { failQuietly: true });
+  }, id);
+  await restarted;
+  await page.close();
 }
 
 // With `system`, the add-on is only what Firefox takes from its system folder,
