@@ -47,9 +47,16 @@ function startPageServer() {
 
 // With `system`, the add-on is only what Debian's launcher loads from
 // /usr/share/chromium/extensions, as for a user of the package.
-async function launchChromium(system) {
-  profile ??= fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
-  const loaded = system ? [] : [`--disable-extensions-except=${chromiumFolder}`, `--load-extension=${chromiumFolder}`];
+async function launchChromium(system, folder = chromiumFolder) {
+  if (!profile) {
+    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-chromium-'));
+    // Chromium keeps an add-on's errors for its extensions page only in
+    // developer mode, and only from a start in that mode on.
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+      JSON.stringify({ extensions: { ui: { developer_mode: true } } }));
+  }
+  const loaded = system ? [] : [`--disable-extensions-except=${folder}`, `--load-extension=${folder}`];
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: false,
@@ -68,14 +75,7 @@ async function launchChromium(system) {
   const worker = context.serviceWorkers().find(isAddon) ??
     (await context.waitForEvent('serviceworker', { predicate: isAddon, timeout: 15000 }));
   extensionBase = `chrome-extension://${new URL(worker.url()).host}`;
-  // Chromium keeps an add-on's errors for its extensions page only in
-  // developer mode, as a user who loaded one by hand has it.
-  if (system) {
-    const page = await context.newPage();
-    await page.goto('chrome://extensions/');
-    await page.evaluate(() => chrome.developerPrivate.updateProfileConfiguration({ inDeveloperMode: true }));
-    await page.close();
-  }
+  await collectAddonErrors(context);
   return {
     newPage: () => context.newPage(),
     pages: async () => context.pages(),
@@ -83,10 +83,29 @@ async function launchChromium(system) {
   };
 }
 
+// Chromium collects an add-on's errors only once told to, and reads an
+// unpacked add-on's manifest warnings only when it loads it itself: the add-on
+// is loaded again with the collection on, and its worker awaited.
+async function collectAddonErrors(context) {
+  const page = await context.newPage();
+  await page.goto('chrome://extensions/');
+  const id = new URL(extensionBase).host;
+  const restarted = context.waitForEvent('serviceworker', {
+    predicate: (worker) => worker.url().startsWith(extensionBase), timeout: 15000,
+  });
+  await page.evaluate(async (addon) => {
+    await chrome.developerPrivate.updateProfileConfiguration({ inDeveloperMode: true });
+    await chrome.developerPrivate.updateExtensionConfiguration({ extensionId: addon, errorCollection: true });
+    await chrome.developerPrivate.reload(addon, { failQuietly: true });
+  }, id);
+  await restarted;
+  await page.close();
+}
+
 // With `system`, the add-on is only what Firefox takes from its system folder,
 // with Debian's own settings for add-ons in it; otherwise it is installed
 // temporarily.
-async function launchFirefox(system) {
+async function launchFirefox(system, folder = firefoxFolder) {
   profile ??= fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-firefox-'));
   const scopes = system
     ? { 'extensions.enabledScopes': 15, 'extensions.autoDisableScopes': 3, 'extensions.startupScanScopes': 0 }
@@ -106,7 +125,7 @@ async function launchFirefox(system) {
       ...scopes,
     },
   });
-  if (!system) await firefox.installExtension(firefoxFolder);
+  if (!system) await firefox.installExtension(folder);
   extensionBase = `moz-extension://${FIREFOX_ADDON_UUID}`;
   return {
     newPage: () => firefox.newPage(),
@@ -117,13 +136,14 @@ async function launchFirefox(system) {
 
 let launched = null;
 
-// Opens the browser with the add-on; answers how long that took and the
-// add-on's origin.
-async function launch({ browser: which = 'chromium', system = false }) {
-  launched = { browser: which, system };
+// Opens the browser with the add-on (or, not from the system folders, with
+// the add-on in `folder`); answers how long that took and the add-on's origin.
+async function launch({ browser: which = 'chromium', system = false, folder }) {
+  launched = { browser: which, system, folder };
   pages ??= await startPageServer();
   const started = Date.now();
-  browser = which === 'firefox' ? await launchFirefox(system) : await launchChromium(system);
+  const chosen = folder && path.resolve(folder);
+  browser = which === 'firefox' ? await launchFirefox(system, chosen) : await launchChromium(system, chosen);
   return { launchMs: Date.now() - started, origin: extensionBase };
 }
 
@@ -149,7 +169,8 @@ async function addonProblems() {
 }
 
 // Firefox lists what it found wrong with an add-on's manifest on its card
-// in about:debugging.
+// in about:debugging, for an add-on installed temporarily only; a system
+// add-on's card shows none, so its files are read this way apart.
 async function firefoxAddonProblems() {
   const page = await browser.newPage();
   page.goto('about:debugging#/runtime/this-firefox').catch(() => {});
